@@ -45,6 +45,12 @@ void OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
 
 }  // namespace
 
+void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1) {
+  if (LoadFont(font, console, argument1) == FontSource::Existing) return;
+  SaveFont(font, console, false);
+  ReadGlyphTable(font);
+}
+
 std::uint8_t StartCodeFrom(std::string_view argument2) {
   return argument2.empty() ? '0' : static_cast<std::uint8_t>(argument2.front());
 }
@@ -59,7 +65,7 @@ int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipb
   editor.glcdMode = false;
   ZeroFill(font);
 
-  LoadFont(font, console, argument1);
+  OpenOrCreateFont(console, font, argument1);
   const std::uint8_t startCode = StartCodeFrom(argument2);
   RequireScreenFor(console, font.height);
   DrawFrame(console, font.fileName, font.height);

@@ -11,6 +11,10 @@ namespace kestrova {
 
 inline constexpr std::string_view kSaveQuestion = "Font has changed.  Save changes? (y/N) ";
 
+// Loads the font named by argument 1; a font file just created is saved at once, which writes
+// its zero glyphs and its include file, and then read back.
+void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1);
+
 // The character code editing starts on: the first byte of argument 2, "0" without one.
 std::uint8_t StartCodeFrom(std::string_view argument2);
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "console/program_exit.h"
-#include "export/save_font.h"
 #include "font/file_error.h"
 #include "font/file_io.h"
 
@@ -54,24 +53,22 @@ const char* OpenErrorReason(int code) {
   }
 }
 
-// A new font: the file is created empty, then saved at once, which writes its zero glyphs and
-// the include file.
-void CreateFontFile(FontStore& font, Console& console) {
+void CreateFontFile(FontStore& font) {
   int fd = ::open(font.fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) FailInOut(FileErrorOfPath(errno, font.fileName));
   font.fontFile.fd = fd;
-  SaveFont(font, console, false);
 }
 
-void OpenFontFile(FontStore& font, Console& console) {
+FontSource OpenFontFile(FontStore& font, Console& console) {
   int fd = OpenForReadAndWrite(font.fileName);
   if (fd >= 0) {
     font.fontFile.fd = fd;
-    return;
+    return FontSource::Existing;
   }
   int code = FileErrorOfPath(errno, font.fileName);
   if (code != kFileNotFound) ReportOpenError(console, code, font.fileName);
-  CreateFontFile(font, console);
+  CreateFontFile(font);
+  return FontSource::Created;
 }
 
 }  // namespace
@@ -124,7 +121,12 @@ void ReportOpenError(Console& console, int code, const std::string& fileName) {
   EndProgram(code);
 }
 
-void LoadFont(FontStore& font, Console& console, std::string_view argument1) {
+void ReadGlyphTable(FontStore& font) {
+  ReadBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+  font.modified = false;
+}
+
+FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1) {
   IgnoreFileSizeSignal();
   if (argument1.empty())
     EndWithLine(console, "Usage: KESTROVA <fontfile> [<character>]", kFailureExitCode);
@@ -137,9 +139,10 @@ void LoadFont(FontStore& font, Console& console, std::string_view argument1) {
   font.height = static_cast<std::uint8_t>(quotient);
   if (font.height == 0) font.height = AskFontHeight(console);
 
-  OpenFontFile(font, console);
-  ReadBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+  FontSource source = OpenFontFile(font, console);
   font.modified = false;
+  if (source == FontSource::Existing) ReadGlyphTable(font);
+  return source;
 }
 
 }  // namespace kestrova

@@ -10,11 +10,19 @@
 
 namespace kestrova {
 
+// Whether LoadFont found the font file or made a new, empty one.
+enum class FontSource { Existing, Created };
+
 // Resolves the font file name from command-line argument 1 (empty when absent), finds the
-// height from the file's size or asks for it, opens or creates the file and reads the glyph
-// table. On return fileName, height and fontFile are set and modified is false. Every failure
-// ends the program (EndProgram, or the input/output failure report).
-void LoadFont(FontStore& font, Console& console, std::string_view argument1);
+// height from the file's size or asks for it, and opens the file, or creates it empty when it
+// does not exist. An existing font's glyph table is read; a created one must be saved and then
+// read back with ReadGlyphTable by the caller. On return fileName, height and fontFile are set
+// and modified is false. Every failure ends the program (EndProgram, or the input/output
+// failure report).
+FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1);
+
+// Reads the current glyph table from offset 0 of fontFile and clears modified.
+void ReadGlyphTable(FontStore& font);
 
 // The size of the named file in bytes, or 0 when it does not exist. Any other failure writes
 // "ERROR opening file <name>" and ends the program with exit code 1.

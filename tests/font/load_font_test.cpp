@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "console/program_exit.h"
+#include "editor/run_editor.h"
 #include "font/file_error.h"
 #include "font/load_font.h"
 #include "scratch_directory.h"
@@ -25,19 +26,20 @@ std::string Extended(char code) { return std::string("\0", 1) + code; }
 
 class LoadFontTest : public ScratchDirectoryTest {
  protected:
-  // Runs LoadFont on a fresh font and console; the exit code when it ended the program.
+  // Loads (or creates and saves) a fresh font on a fresh console, as start-up does; the exit
+  // code when that ended the program.
   std::optional<int> Load(std::string_view argument1, std::string_view keys = {}) {
     font_ = std::make_unique<FontStore>();
     screen_ = std::make_unique<ScriptedConsole>(keys);
     try {
-      LoadFont(*font_, *screen_->console, argument1);
+      OpenOrCreateFont(*screen_->console, *font_, argument1);
     } catch (const ProgramExit& exit) {
       return exit.exitCode;
     }
     return std::nullopt;
   }
 
-  // LoadFont must end in the input/output failure report; its code.
+  // Loading must end in the input/output failure report; its code.
   int LoadFailingInOut(std::string_view argument1, std::string_view keys = {}) {
     try {
       Load(argument1, keys);

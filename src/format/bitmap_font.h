@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// A font as a file holds it: one cell size and any number of glyphs by code. Every reader makes
+// one; fitting it to the editor's 256 glyphs of 8 x 8, 14 or 16 comes after, in one place, so
+// that every format is refused, padded and cut by the same rules.
+struct BitmapFont {
+  int width = 0;   // pixels per row
+  int height = 0;  // rows per glyph
+  // Each glyph is `height` rows of RowBytes(width) bytes; the leftmost pixel is bit 7 of a
+  // row's first byte.
+  std::map<std::uint32_t, std::vector<std::uint8_t>> glyphs;
+};
+
+constexpr int RowBytes(int width) { return (width + 7) / 8; }
+
+// What a reader made of its input: the font, or one line saying what is wrong and where (a
+// line number in text, a byte offset in binary data), and notices of what was left out.
+struct ReadResult {
+  BitmapFont font;
+  std::string error;
+  std::vector<std::string> notices;
+
+  bool Ok() const { return error.empty(); }
+};
+
+}  // namespace kestrova
