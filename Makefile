@@ -5,7 +5,9 @@ FUZZ_BUILD   ?= build-fuzz
 BENCH_BUILD  ?= build-bench
 GENERATOR    ?= Ninja
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS := fuzz_key_decoder fuzz_console_writer
+# Each fuzzer as its path in the fuzz build; the file name is its CMake target.
+FUZZ_TARGETS := tests/console/fuzz_key_decoder \
+                tests/console/fuzz_console_writer
 
 .PHONY: all deps build run test test-sanitize fuzz bench format clean
 
@@ -49,10 +51,10 @@ $(FUZZ_BUILD)/build.ninja: | deps
 # Builds the libFuzzer targets (-fsanitize=fuzzer,address,undefined) and runs each for
 # FUZZ_SECONDS seconds; a crash leaves its input in $(FUZZ_BUILD).
 fuzz: $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) --target $(FUZZ_TARGETS)
-	@for target in $(FUZZ_TARGETS); do \
-	  log=$(FUZZ_BUILD)/$$target.log; \
-	  if $(FUZZ_BUILD)/tests/console/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	cmake --build $(FUZZ_BUILD) --target $(notdir $(FUZZ_TARGETS))
+	@for fuzzer in $(FUZZ_TARGETS); do \
+	  target=$$(basename $$fuzzer); log=$(FUZZ_BUILD)/$$target.log; \
+	  if $(FUZZ_BUILD)/$$fuzzer -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=512 \
 	      -artifact_prefix=$(FUZZ_BUILD)/ -print_final_stats=1 >$$log 2>&1; then \
 	    echo "$$target: no failure in $(FUZZ_SECONDS) s ($$(grep -m1 stat::number_of_executed_units $$log))"; \
 	  else \
