@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "font/font_store.h"
@@ -14,6 +15,12 @@ struct GlyphClipboard {
   std::array<std::uint8_t, 14> glyph14{};
   std::array<std::uint8_t, 16> glyph16{};
 };
+
+// Pixels per glyph row: a row is one byte, its bit 7 the leftmost pixel.
+inline constexpr int kGlyphWidth = std::numeric_limits<std::uint8_t>::digits;
+
+// The width of every glyph of the font, in pixels.
+constexpr int GlyphWidth(const FontStore&) { return kGlyphWidth; }
 
 // The mask of column 1 (leftmost, 0x80) to column 8 (0x01).
 constexpr std::uint8_t ColumnMask(int column) {
