@@ -7,6 +7,7 @@
 #include "console/terminal_device.h"
 #include "editor/editor_state.h"
 #include "editor/run_editor.h"
+#include "editor/undo_history.h"
 #include "font/file_error.h"
 #include "font/font_store.h"
 #include "glyph/glyph_ops.h"
@@ -70,9 +71,11 @@ int main(int argc, char** argv) {
   static kestrova::FontStore font;
   static kestrova::EditorState editor;
   static kestrova::GlyphClipboard clipboard;
+  static kestrova::UndoHistory history;
   kestrova::OpenConsole(console, terminal, terminal.Width(), terminal.Height());
   try {
-    int exitCode = kestrova::RunEditor(console, font, editor, clipboard, argument1, argument2);
+    int exitCode =
+        kestrova::RunEditor(console, font, editor, clipboard, history, argument1, argument2);
     return WithTerminalGivenBack(console, terminal, exitCode);
   } catch (const kestrova::ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);

@@ -56,22 +56,24 @@ std::uint8_t StartCodeFrom(std::string_view argument2) {
 }
 
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
-              std::string_view argument1, std::string_view argument2) {
+              UndoHistory& history, std::string_view argument1, std::string_view argument2) {
   const std::uint8_t savedScreenWidth = ScreenWidth(console);
   const std::uint8_t savedScreenHeight = ScreenHeight(console);
   ClearWindow(console);
   editor.locked = false;
   editor.lockValue = true;
   editor.glcdMode = false;
+  editor.previewShown = false;
+  ResetHistory(history);
   ZeroFill(font);
 
   OpenOrCreateFont(console, font, argument1);
   const std::uint8_t startCode = StartCodeFrom(argument2);
   RequireScreenFor(console, font.height);
   DrawFrame(console, font.fileName, font.height);
-  EditLoop(console, font, editor, clipboard, startCode);
+  EditLoop(console, font, editor, clipboard, history, startCode);
 
-  if (font.modified) OfferToSave(console, font, editor);
+  if (NeedsSaveQuestion(font, history)) OfferToSave(console, font, editor);
   CloseFontFile(font.fontFile);
   SetWindow(console, 1, 1, savedScreenWidth, savedScreenHeight);
   SetBackground(console, kBlack);

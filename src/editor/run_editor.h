@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "editor/editor_state.h"
+#include "editor/undo_history.h"
 #include "font/font_store.h"
 #include "glyph/glyph_ops.h"
 
@@ -23,6 +24,6 @@ std::uint8_t StartCodeFrom(std::string_view argument2);
 // blank, light grey on black. Returns the exit code 0; every early end goes through
 // EndProgram or the input/output failure report.
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
-              std::string_view argument1, std::string_view argument2);
+              UndoHistory& history, std::string_view argument1, std::string_view argument2);
 
 }  // namespace kestrova

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <tuple>
 
 #include "font/font_store.h"
 
@@ -15,6 +16,10 @@ struct GlyphClipboard {
   std::array<std::uint8_t, 14> glyph14{};
   std::array<std::uint8_t, 16> glyph16{};
 };
+
+// Rows of the tallest glyph a font can have.
+inline constexpr int kLargestGlyphHeight =
+    static_cast<int>(std::tuple_size_v<decltype(GlyphClipboard::glyph16)>);
 
 // Pixels per glyph row: a row is one byte, its bit 7 the leftmost pixel.
 inline constexpr int kGlyphWidth = std::numeric_limits<std::uint8_t>::digits;

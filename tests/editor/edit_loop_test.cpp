@@ -39,7 +39,7 @@ class EditLoopTest : public ::testing::Test {
   // Runs the loop on `script` followed by F3, which must leave it with every key used.
   void EditThenLeave(const std::string& script, std::uint8_t startCode = kZero) {
     keys.Type(script + kF3);
-    EditLoop(*console, font, editor, clipboard, startCode);
+    EditLoop(*console, font, editor, clipboard, history, startCode);
     EXPECT_EQ(keys.KeysLeft(), 0u);
   }
 
@@ -64,6 +64,7 @@ class EditLoopTest : public ::testing::Test {
   FontStore font;
   EditorState editor;
   GlyphClipboard clipboard;
+  UndoHistory history;
 };
 
 // A font whose glyph of code c has every row equal to c, so each glyph is told apart.

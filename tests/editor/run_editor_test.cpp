@@ -28,7 +28,7 @@ class RunEditorTest : public ::testing::Test {
           int height = 25) {
     keys.Type(script);
     OpenConsole(*console, keys, width, height);
-    int exitCode = RunEditor(*console, font, editor, clipboard, "font.fon", argument2);
+    int exitCode = RunEditor(*console, font, editor, clipboard, history, "font.fon", argument2);
     EXPECT_EQ(keys.KeysLeft(), 0u);
     EXPECT_FALSE(console->hasPendingKey) << "an extended key was read only in half";
     return exitCode;
@@ -52,6 +52,7 @@ class RunEditorTest : public ::testing::Test {
   FontStore font;
   EditorState editor;
   GlyphClipboard clipboard;
+  UndoHistory history;
 };
 
 TEST(StartCode, IsTheFirstByteOfArgumentTwo) {
