@@ -118,6 +118,19 @@ class TmuxTerminal {
   bool WaitForText(const std::string& text) const {
     return WaitUntil([&] { return Screen().find(text) != std::string::npos; });
   }
+  // Polls until screen row `row` (1-based) reads `text`, trailing spaces dropped.
+  bool WaitForRow(int row, const std::string& text) const {
+    return WaitUntil([&] {
+      std::string screen = Screen();
+      std::size_t start = 0;
+      for (int i = 1; i < row && start != std::string::npos; ++i) {
+        start = screen.find('\n', start);
+        if (start != std::string::npos) ++start;
+      }
+      return start != std::string::npos &&
+             screen.substr(start, screen.find('\n', start) - start) == text;
+    });
+  }
   // The program's exit status, once it has ended; -1 when it does not end in time.
   int WaitForExit() const {
     std::filesystem::path status = directory_ / "exit-status";
@@ -321,6 +334,52 @@ TEST_F(TerminalRun, TooSmallTerminalIsRefusedAfterTheNewFontIsCreated) {
             "ERROR: Terminal too small (80x24): 8x16 fonts need at least 80x25");
   EXPECT_EQ(FirstDifference(ReadWholeFile("tall.fon"), std::string(4096, '\0')), "");
   EXPECT_TRUE(std::filesystem::exists("tall.inc"));
+}
+
+// The grid rows of an 8-row glyph as the screen shows them, from column 48 (row marker) on.
+std::string GridLine(std::uint8_t row) {
+  std::string line = "  ";
+  for (int column = 1; column <= 8; ++column) line += row & (0x80 >> (column - 1)) ? '@' : '.';
+  return line;
+}
+
+TEST_F(TerminalRun, AltUUndoesAToggleAndLeavesWithoutAQuestion) {
+  const std::string font = testing::Repeat(std::string("\x3C\x42", 2), 1024);
+  WriteWholeFile("undo.fon", font);
+  TmuxTerminal terminal(80, 25, directory, "undo.fon B");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  66 \"B\""));
+  terminal.Keys("End DC");
+  ASSERT_TRUE(terminal.WaitForRow(13, std::string(47, ' ') + " 8.@....@@"));
+  terminal.Keys("M-u");
+  EXPECT_TRUE(terminal.WaitForRow(13, std::string(47, ' ') + " 8.@....@."));
+  terminal.Keys("F3");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.Screen(), std::string(25, '\n')) << "no save question";
+  EXPECT_EQ(FirstDifference(ReadWholeFile("undo.fon"), font), "");
+  EXPECT_FALSE(std::filesystem::exists("undo.inc"));
+}
+
+TEST_F(TerminalRun, AltMMirrorsAndAltJSlidesTheGlyphDown) {
+  std::string font(2048, '\0');
+  const std::string stairs = "\xC0\x60\x30\x18\x0C\x06\x03\x01";
+  font.replace('B' * 8, 8, stairs);
+  WriteWholeFile("shape.fon", font);
+  TmuxTerminal terminal(80, 25, directory, "shape.fon B");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  66 \"B\""));
+  terminal.Keys("M-m");
+  ASSERT_TRUE(terminal.WaitForRow(6, std::string(47, ' ') + " 1......@@"));
+  terminal.Keys("M-j");
+  const std::string shaped = "\x80\x03\x06\x0C\x18\x30\x60\xC0";
+  ASSERT_TRUE(terminal.WaitForRow(13, std::string(47, ' ') + GridLine(0xC0)));
+  std::string screen = terminal.Screen();
+  EXPECT_EQ(Row(screen, 6), std::string(47, ' ') + " 1" + GridLine(0x80).substr(2));
+  for (int row = 2; row <= 8; ++row)
+    EXPECT_EQ(Row(screen, row + 5).substr(47), GridLine(std::uint8_t(shaped[row - 1])))
+        << "grid row " << row;
+  terminal.Keys("F2 F3");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  font.replace('B' * 8, 8, shaped);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("shape.fon"), font), "");
 }
 
 }  // namespace
