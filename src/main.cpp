@@ -37,6 +37,11 @@ constexpr std::string_view kHelpText =
     "  Ctrl-A, Ctrl-Z          rotate every glyph left, right (8x8 only)\n"
     "  Ctrl-G                  GLCD mode: the include file holds columns (8x8 only)\n"
     "  F2, F3                  save; leave (asks first when the font has changed)\n"
+    "  Alt-U, Alt-E            undo, redo the last glyph change (up to 1024 steps)\n"
+    "  Alt-H/J/K/L             slide the glyph left, down, up, right; pixels wrap round\n"
+    "  Alt-M, Alt-F            mirror the glyph left to right, flip it upside down\n"
+    "  Alt-I, Alt-C            invert, clear the glyph\n"
+    "  Alt-P                   show or hide the glyph and its neighbours at true size\n"
     "\n"
     "Options: --help, --version. A font file named like an option: ./--help\n";
 
