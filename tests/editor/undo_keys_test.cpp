@@ -104,6 +104,15 @@ TEST_F(UndoKeys, AllGlyphRotationsAreUndoneOnTheCurrentCode) {
   EXPECT_EQ(GridRow(5), PixelPicture(Glyph('B')[4]));
 }
 
+// Undo never touches the clipboard: after undoing a swap it still holds the glyph it took.
+TEST_F(UndoKeys, UndoingASwapGivesTheGlyphBackAndLeavesTheClipboard) {
+  Load(8, RandomFont(8));
+  const Bytes glyphA = Glyph('A');
+  EditThenLeave("\x17" + kAltU + "B\x16");
+  EXPECT_EQ(Glyph('A'), glyphA);
+  EXPECT_EQ(Glyph('B'), glyphA);
+}
+
 TEST_F(UndoKeys, LockStrokeIsOneStep) {
   Load(8);
   keys.Before(8, [&] {
