@@ -37,6 +37,32 @@ std::string KeyBytes(const std::string& sent, KeyDecoder decoder = {}) {
   return bytes;
 }
 
+// As the terminal device reads: each read is added to what is still undecoded, which is
+// decoded as far as it goes; only after the last read does the Esc timeout pass.
+std::string KeyBytesOfReads(const std::vector<std::string>& reads) {
+  KeyDecoder decoder;
+  ScriptedDevice device;
+  std::string pending;
+  for (std::size_t read = 0; read < reads.size(); ++read) {
+    pending += reads[read];
+    const bool timedOut = read + 1 == reads.size();
+    while (!pending.empty()) {
+      DecodedInput decoded = DecodeInput(decoder, pending, timedOut);
+      if (decoded.kind == DecodedInput::Kind::Incomplete) break;
+      if (decoded.kind == DecodedInput::Kind::Key) device.Press(decoded.key);
+      pending.erase(0, decoded.length);
+    }
+  }
+  auto console = std::make_unique<Console>();
+  OpenConsole(*console, device, 80, 25);
+  std::string bytes;
+  try {
+    for (;;) bytes.push_back(static_cast<char>(NextKeyByte(*console)));
+  } catch (const KeysExhausted&) {
+  }
+  return bytes;
+}
+
 std::string Ext(int code) { return "\0"s + static_cast<char>(code); }
 
 struct Sent {
@@ -264,6 +290,37 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
            "x",
        "x"},
   });
+}
+
+// A pasted sequence longer than any key is dropped whole, also when the terminal device gets
+// it in several reads; what follows its final byte is typed as usual.
+TEST(KeyDecoder, OverlongSequencesAreDroppedWholeAcrossReads) {
+  const std::string parameters(10'000, '1');
+  const std::string overlong = "\x1b[" + parameters + "A";
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;
+    std::string keyBytes;
+  };
+  const Case cases[] = {
+      {"one read", {overlong + "x"}, "x"},
+      {"reads of 4096 bytes",
+       {overlong.substr(0, 4096), overlong.substr(4096, 4096), overlong.substr(8192) + "x"},
+       "x"},
+      {"final byte in a read of its own", {"\x1b[" + parameters, "A", "x"}, "x"},
+      {"cut just past the longest sequence",
+       {overlong.substr(0, 65), overlong.substr(65), "x"},
+       "x"},
+      {"SS3 with endless parameters", {"\x1bO" + parameters, parameters + "P", "x"}, "x"},
+      {"Alt with an overlong sequence",
+       {"\x1b" + overlong.substr(0, 100), overlong.substr(100), "x"},
+       "x"},
+      {"a control byte ends it and is kept", {"\x1b[" + parameters, parameters + "\x01x"}, "\x01x"},
+      {"a new sequence ends it", {"\x1b[" + parameters, "\x1b[A"}, Ext(72)},
+      {"keys after it are typed", {overlong, "B", "\x1b[B"}, "B" + Ext(80)},
+      {"a short sequence in pieces is one key", {"\x1b[1;", "5H"}, Ext(119)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyBytesOfReads(c.reads), c.keyBytes) << c.what;
 }
 
 TEST(KeyDecoder, TheOtherTerminalsVariants) {
