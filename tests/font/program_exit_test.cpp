@@ -1,7 +1,12 @@
 // The real program on a pseudo-terminal: the exit codes, messages and files of loading and of
 // saving a new font, and the run-time error report on standard error.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -100,6 +105,43 @@ TEST_F(ProgramExitTest, AnIncludeFileThatCannotBeCreatedEndsWithCodeOneAfterTheF
             std::string::npos)
       << run.terminalOutput;
   EXPECT_EQ(ReadWholeFile("x.fon"), std::string(3584, '\0'));
+}
+
+// The save must not wait for a reader: a FIFO or a socket named like the include file is an
+// include file that cannot be created, after the font file has been written.
+TEST_F(ProgramExitTest, AFifoOrSocketAsTheIncludeFileEndsWithCodeOneWithoutWaiting) {
+  const std::string font(2048, '\0');
+  std::string edited = font;
+  edited['0' * 8] = '\x80';
+  enum class Special { Fifo, FifoWithAReader, Socket };
+  for (Special special : {Special::Fifo, Special::FifoWithAReader, Special::Socket}) {
+    SCOPED_TRACE(static_cast<int>(special));
+    WriteWholeFile("f.fon", font);
+    std::filesystem::remove("f.inc");
+    int reader = -1;
+    int socketFd = -1;
+    if (special == Special::Socket) {
+      socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "f.inc");
+      ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else {
+      ASSERT_EQ(::mkfifo("f.inc", 0600), 0);
+      if (special == Special::FifoWithAReader) reader = ::open("f.inc", O_RDONLY | O_NONBLOCK);
+    }
+    // Del on the first pixel of "0", then F2.
+    ProgramRun run = Run({{"f.fon"}, "View ASCII character", "\x1b[3~\x1bOQ", RLIM_INFINITY});
+    EXPECT_EQ(run.exitCode, 1);
+    // Written at the cursor in the grid, the message wraps after "font".
+    EXPECT_NE(VisibleText(run.terminalOutput).find("ERROR: Cannot create ASCII font"),
+              std::string::npos)
+        << run.terminalOutput;
+    EXPECT_EQ(run.errorOutput, "");
+    EXPECT_EQ(ReadWholeFile("f.fon"), edited);
+    if (reader >= 0) ::close(reader);
+    if (socketFd >= 0) ::close(socketFd);
+  }
 }
 
 TEST_F(ProgramExitTest, AFullDiskIsReportedOnStandardErrorWithCode217) {
