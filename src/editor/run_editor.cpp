@@ -6,6 +6,7 @@
 #include "editor/edit_loop.h"
 #include "editor/editor_screen.h"
 #include "export/save_font.h"
+#include "font/file_error.h"
 #include "font/load_font.h"
 
 namespace kestrova {
@@ -47,7 +48,12 @@ void OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
 
 void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1) {
   if (LoadFont(font, console, argument1) == FontSource::Existing) return;
-  SaveFont(font, console, false);
+  try {
+    SaveFont(font, console, false);
+  } catch (const InOutError&) {
+    RemoveUnfilledFontFile(font);
+    throw;
+  }
   ReadGlyphTable(font);
 }
 

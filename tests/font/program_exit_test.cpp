@@ -166,6 +166,30 @@ TEST_F(ProgramExitTest, AWriteOverTheFileSizeLimitIsDiskFullNotASignal) {
   EXPECT_EQ(std::filesystem::file_size("x.inc"), 16384u);
 }
 
+// A new font file that its first save could not fill is removed before the report, so that a
+// second run starts afresh; a file that was there before stays, however short.
+TEST_F(ProgramExitTest, ANewFontFileThatCouldNotBeFilledIsRemoved) {
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1000}}) {
+    SCOPED_TRACE(limit);
+    ProgramRun failed = RunNewFont("x", "8", limit);
+    EXPECT_EQ(failed.exitCode, 217);
+    // Standard error is a file under the same limit: without room, no report either.
+    if (limit > 0) ExpectInOutReport(failed.errorOutput, "Disk Full");
+    EXPECT_TRUE(Entries().empty());
+
+    ProgramRun retried = RunNewFont("x", "6\x1bOR");
+    EXPECT_EQ(retried.exitCode, 0);
+    EXPECT_EQ(ReadWholeFile("x.fon"), std::string(4096, '\0'));
+    std::filesystem::remove("x.fon");
+    std::filesystem::remove("x.inc");
+  }
+  WriteWholeFile("old.fon", "");
+  ProgramRun run = RunNewFont("old.fon", "8", 1000);
+  EXPECT_EQ(run.exitCode, 217);
+  ExpectInOutReport(run.errorOutput, "Read past end of file");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"old.fon"});
+}
+
 TEST_F(ProgramExitTest, AFileShorterThanAGlyphRowReadsPastItsEnd) {
   WriteWholeFile("short.fon", "abc");
   ProgramRun run = RunNewFont("short.fon", "6");
