@@ -397,11 +397,52 @@ TEST(TerminalEnvironment, RefusesWhatCannotBeDrivenAndReadsTheLocale) {
   EXPECT_TRUE(LocaleIsUtf8("", "en_GB.utf8", "C"));
   EXPECT_FALSE(LocaleIsUtf8("C", "en_GB.UTF-8", "en_GB.UTF-8"));
   EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, nullptr));
+}
 
-  EXPECT_TRUE(WantsApplicationKeypad("/tmp/tmux-0/default,1,0", "screen"));
-  EXPECT_TRUE(WantsApplicationKeypad(nullptr, "tmux-256color"));
-  EXPECT_FALSE(WantsApplicationKeypad(nullptr, "linux"));
-  EXPECT_FALSE(WantsApplicationKeypad("", "screen"));
+// Application keypad mode makes the keypad's / key distinguishable; it is left off only where
+// it would cost the keypad's navigation keys.
+TEST(TerminalEnvironment, ApplicationKeypadEverywhereButTheLinuxConsoleAndRxvt) {
+  struct Case {
+    const char* tmux;
+    const char* term;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"/tmp/tmux-0/default,1,0", "screen", true},
+      {nullptr, "tmux-256color", true},
+      {"", "screen", true},
+      {nullptr, "screen.xterm-256color", true},
+      {nullptr, "xterm", true},
+      {nullptr, "xterm-256color", true},
+      {nullptr, "xterm-kitty", true},
+      {nullptr, "vt220", true},
+      {nullptr, "linux", false},
+      {nullptr, "linux-16color", false},
+      {nullptr, "rxvt-unicode-256color", false},
+      {nullptr, "rxvt", false},
+      {"/tmp/tmux-0/default,1,0", "linux", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WantsApplicationKeypad(c.tmux, c.term), c.wanted) << c.term;
+}
+
+// What the keypad sends in application keypad mode where the console switches it on: xterm
+// keeps the digits with Num Lock on and turns its navigation keys, Num Lock off, into the
+// cursor keys; tmux and screen pass on the application forms.
+TEST(KeyDecoder, TheKeypadInApplicationMode) {
+  ExpectKeys({
+      {"xterm: digits with Num Lock", "0123456789", "0123456789"},
+      {"xterm: / * - + . Enter", "\x1bOo\x1bOj\x1bOm\x1bOk\x1bOn\x1bOM", Ext(53) + "*-+.\r"},
+      {"xterm: Ctrl+KP Enter", "\x1bO5M", "\n"},
+      {"xterm: navigation keys, Num Lock off", "\x1b[H\x1b[A\x1b[5~\x1b[E\x1b[2~\x1b[3~",
+       Ext(71) + Ext(72) + Ext(73) + Ext(76) + Ext(82) + Ext(83)},
+      {"xterm with cursor application mode too", "\x1bOH\x1bOA\x1bOE", Ext(71) + Ext(72) + Ext(76)},
+      {"tmux screen: digits", "\x1bOp\x1bOq\x1bOu\x1bOy", "0159"},
+      {"tmux screen: Alt+KP / and Shift+KP /", "\x1bO3o\x1bO2o", Ext(164) + Ext(53)},
+      {"kitty flags: KP / alone and with Num Lock", "\x1b[57410u\x1b[57410;129u",
+       Ext(53) + Ext(53)},
+      {"kitty flags: KP Enter", "\x1b[57414u", "\r"},
+      {"where the mode is off: / is the character", "/", "/"},
+  });
 }
 
 }  // namespace
