@@ -144,6 +144,21 @@ TEST_F(ProgramExitTest, AFifoOrSocketAsTheIncludeFileEndsWithCodeOneWithoutWaiti
   }
 }
 
+// The terminal hands the program a long paste in several reads: none of an overlong sequence
+// may come through as typed characters, which would select other codes. Del then toggles the
+// first pixel of the glyph still current, and F2 saves it.
+TEST_F(ProgramExitTest, APastedOverlongSequenceTypesNothing) {
+  const std::string font(2048, '\0');
+  WriteWholeFile("p.fon", font);
+  const std::string paste = "\x1b[" + std::string(10'000, '1') + "A";
+  ProgramRun run =
+      Run({{"p.fon"}, "View ASCII character", paste + "\x1b[3~\x1bOQ\x1bOR", RLIM_INFINITY});
+  EXPECT_EQ(run.exitCode, 0);
+  std::string edited = font;
+  edited['0' * 8] = '\x80';
+  EXPECT_EQ(ReadWholeFile("p.fon"), edited);
+}
+
 TEST_F(ProgramExitTest, AFullDiskIsReportedOnStandardErrorWithCode217) {
   ASSERT_EQ(::symlink("/dev/full", "x.inc"), 0);
   ProgramRun first = RunNewFont("x", "8");
