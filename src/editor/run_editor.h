@@ -12,7 +12,8 @@ namespace kestrova {
 inline constexpr std::string_view kSaveQuestion = "Font has changed.  Save changes? (y/N) ";
 
 // Loads the font named by argument 1; a font file just created is saved at once, which writes
-// its zero glyphs and its include file, and then read back.
+// its zero glyphs and its include file, and then read back. When that first save fails with
+// an input/output failure, a font file it could not fill is removed before the report.
 void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1);
 
 // The character code editing starts on: the code of the first character of argument 2, "0"
