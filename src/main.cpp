@@ -1,10 +1,12 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "console/terminal_device.h"
+#include "console/terminal_environment.h"
 #include "editor/editor_state.h"
 #include "editor/run_editor.h"
 #include "editor/undo_history.h"
@@ -79,8 +81,10 @@ int main(int argc, char** argv) {
   static kestrova::UndoHistory history;
   kestrova::OpenConsole(console, terminal, terminal.Width(), terminal.Height());
   try {
-    int exitCode =
-        kestrova::RunEditor(console, font, editor, clipboard, history, argument1, argument2);
+    const bool utf8Locale =
+        kestrova::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    int exitCode = kestrova::RunEditor(console, font, editor, clipboard, history, argument1,
+                                       argument2, utf8Locale);
     return WithTerminalGivenBack(console, terminal, exitCode);
   } catch (const kestrova::ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);

@@ -88,7 +88,7 @@ std::vector<std::vector<ShownCell>> ParseCapture(const std::string& capture) {
 class TmuxTerminal {
  public:
   TmuxTerminal(int width, int height, const std::filesystem::path& directory,
-               const std::string& arguments)
+               const std::string& arguments, const std::string& environment = "")
       : socket_("kestrova-editor-" + std::to_string(::getpid()) + "-" +
                 std::to_string(++sessions_)),
         directory_(directory) {
@@ -97,7 +97,8 @@ class TmuxTerminal {
     Tmux("-f " + Quoted((directory / "tmux.conf").string()) + " new-session -d -s main -x " +
          std::to_string(width) + " -y " + std::to_string(height) + " -c " +
          Quoted(directory.string()) + " " +
-         Quoted("env -u TMUX LANG=C.UTF-8 " + program + "; echo $? > exit-status; exec sleep 600"));
+         Quoted("env -u TMUX LANG=C.UTF-8 " + environment + " " + program +
+                "; echo $? > exit-status; exec sleep 600"));
   }
   ~TmuxTerminal() { Tmux("kill-server"); }
 
@@ -323,6 +324,43 @@ TEST_F(TerminalRun, ConsoleFontIsSavedUnchangedOnALargerTerminal) {
   EXPECT_EQ(FirstDifference(ReadWholeFile("vga16.inc"), ExpectedInclude("vga16.fon", font, 16)),
             "");
   EXPECT_EQ(terminal.Screen(), std::string(30, '\n'));
+}
+
+// An Esc with a key in the same read is Alt with that key, as terminals send Alt; an Esc
+// alone is the Esc key once the wait for more has passed, and the next key is a key of its own.
+TEST_F(TerminalRun, EscFollowedAtOnceIsAltButEscAloneIsAKey) {
+  WriteWholeFile("esc.fon", std::string(2048, '\0'));
+  TmuxTerminal terminal(80, 25, directory, "esc.fon");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  48 \"0\""));
+  terminal.Keys("-H 1b 41");  // Alt+A in one write: an unbound key
+  terminal.Keys("C-PageUp");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  49 \"1\""))
+      << "Esc and A were taken as two keys:\n"
+      << terminal.Screen();
+  terminal.Keys("Escape");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  27 "));
+  terminal.Text("A");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  65 \"A\""));
+  terminal.Keys("F3");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+// Outside tmux's own detection (no $TMUX, TERM=xterm) the console still switches the keypad to
+// application mode, so the keypad's / key is the unbound extended key, not the character "/".
+TEST_F(TerminalRun, KeypadSlashIsNotTheSlashCharacter) {
+  WriteWholeFile("kp.fon", std::string(2048, '\0'));
+  TmuxTerminal terminal(80, 25, directory, "kp.fon", "TERM=xterm");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  48 \"0\""));
+  terminal.Keys("KP/ C-PageUp");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  49 \"1\"")) << terminal.Screen();
+  terminal.Keys("KP7");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  55 \"7\"")) << terminal.Screen();
+  terminal.Keys("KPEnter");  // 13 like Enter, not the 10 of Ctrl+J
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  13 ")) << terminal.Screen();
+  terminal.Text("/");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  47 \"/\"")) << terminal.Screen();
+  terminal.Keys("F3");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 
 TEST_F(TerminalRun, TooSmallTerminalIsRefusedAfterTheNewFontIsCreated) {

@@ -324,7 +324,7 @@ TEST_F(UndoAtShutdown, UndoingBackToTheSavedFontLeavesWithoutTheQuestion) {
     }
     keys.Type(c.keys);
     OpenConsole(*console, keys, 80, 25);
-    EXPECT_EQ(RunEditor(*console, font, editor, clipboard, *history, "font.fon", ""), 0);
+    EXPECT_EQ(RunEditor(*console, font, editor, clipboard, *history, "font.fon", "", true), 0);
     EXPECT_EQ(keys.KeysLeft(), 0u);
   }
 }
