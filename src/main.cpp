@@ -1,4 +1,6 @@
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "editor/run_editor.h"
 #include "font/file_error.h"
 #include "font/font_store.h"
+#include "font/rescue_file.h"
 #include "glyph/glyph_ops.h"
 
 namespace {
@@ -46,6 +49,25 @@ int WithTerminalGivenBack(kestrova::Console& console, kestrova::TerminalDevice& 
   return exitCode;
 }
 
+// Keeps the glyphs that a hang-up or a termination would lose, and says where they went; empty
+// when nothing was unsaved.
+std::string RescueUnsavedGlyphs(const kestrova::FontStore& font) {
+  if (!font.modified) return {};
+  kestrova::RescueResult rescue =
+      kestrova::WriteRescueFile(font.fileName, kestrova::CurrentTable(font));
+  if (!rescue.fileName.empty())
+    return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\"\n";
+  return "kestrova: unsaved changes lost: no rescue file beside \"" + font.fileName +
+         "\": " + std::strerror(rescue.error) + "\n";
+}
+
+// The terminal may be gone: a failed write is no matter, and must not end the program first.
+void TellIfPossible(const std::string& line) {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +98,11 @@ int main(int argc, char** argv) {
     return WithTerminalGivenBack(console, terminal, exitCode);
   } catch (const kestrova::ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);
+  } catch (const kestrova::EndedBySignal& ended) {
+    std::string report = RescueUnsavedGlyphs(font);
+    terminal.Close();
+    if (!report.empty()) TellIfPossible(report);
+    kestrova::EndAsKilledBy(ended.signal);
   } catch (const kestrova::InOutError& error) {
     WithTerminalGivenBack(console, terminal, kestrova::kInOutErrorExitCode);
     std::fputs(kestrova::RunTimeErrorReport(error).c_str(), stderr);

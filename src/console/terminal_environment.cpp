@@ -39,4 +39,8 @@ bool WantsApplicationKeypad(const char* tmux, const char* term) {
   return IsSet(tmux) || (IsSet(term) && std::string_view(term).starts_with("tmux"));
 }
 
+bool WantsOuterAltAsEscape(const char* sty, const char* tmux, const char* term) {
+  return IsSet(sty) && !IsSet(tmux) && IsSet(term) && std::string_view(term).starts_with("screen");
+}
+
 }  // namespace kestrova
