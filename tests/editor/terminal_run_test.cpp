@@ -1,12 +1,16 @@
 // The real program in a real terminal: tmux on a private server per test, keys sent by name,
 // the screen read back with capture-pane, files compared byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,21 +87,25 @@ std::vector<std::vector<ShownCell>> ParseCapture(const std::string& capture) {
   return rows;
 }
 
-// A tmux server of its own, one session running the program in `directory`. The shell around
-// the program writes its exit status to a file and then keeps the pane open and unchanged.
+// The shell script around the program by default: it writes the exit status to a file and then
+// keeps the pane open and unchanged. "PROGRAM" stands for the program's command.
+constexpr const char* kStatusScript = "PROGRAM; echo $? > exit-status; exec sleep 600";
+
+// A tmux server of its own, one session running the program in `directory` inside `script`.
 class TmuxTerminal {
  public:
   TmuxTerminal(int width, int height, const std::filesystem::path& directory,
-               const std::string& arguments)
+               const std::string& arguments, std::string script = kStatusScript)
       : socket_("kestrova-editor-" + std::to_string(::getpid()) + "-" +
                 std::to_string(++sessions_)),
         directory_(directory) {
     WriteWholeFile(directory / "tmux.conf", "set -g status off\nset -s escape-time 0\n");
-    std::string program = std::string(KESTROVA_BINARY) + " " + arguments;
+    std::string program =
+        "env -u TMUX LANG=C.UTF-8 " + std::string(KESTROVA_BINARY) + " " + arguments;
+    script.replace(script.find("PROGRAM"), 7, program);
     Tmux("-f " + Quoted((directory / "tmux.conf").string()) + " new-session -d -s main -x " +
          std::to_string(width) + " -y " + std::to_string(height) + " -c " +
-         Quoted(directory.string()) + " " +
-         Quoted("env -u TMUX LANG=C.UTF-8 " + program + "; echo $? > exit-status; exec sleep 600"));
+         Quoted(directory.string()) + " " + Quoted(script));
   }
   ~TmuxTerminal() { Tmux("kill-server"); }
 
@@ -113,10 +121,35 @@ class TmuxTerminal {
     return ParseCapture(Tmux("capture-pane -p -e -N -t main").output);
   }
   std::string Cursor() const { return Tmux("display -p -t main '#{cursor_x},#{cursor_y}'").output; }
+  // The whole screen with its colours, and the cursor.
+  std::string Picture() const { return Tmux("capture-pane -p -e -t main").output + Cursor(); }
+
+  // The program's process: the one named like it among the pane's descendants; 0 if none.
+  pid_t ProgramPid() const {
+    std::string panePid = Tmux("display -p -t main '#{pane_pid}'").output;
+    std::vector<std::string> pids{panePid.substr(0, panePid.find('\n'))};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      if (ReadWholeFile("/proc/" + pids[i] + "/comm") == "kestrova\n") return std::stoi(pids[i]);
+      std::ifstream children("/proc/" + pids[i] + "/task/" + pids[i] + "/children");
+      for (std::string child; children >> child;) pids.push_back(child);
+    }
+    return 0;
+  }
+
+  void Resize(int width, int height) const {
+    Tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
+  }
 
   // Polls until the screen holds `text`; false after the timeout.
   bool WaitForText(const std::string& text) const {
     return WaitUntil([&] { return Screen().find(text) != std::string::npos; });
+  }
+  // Polls until the screen differs from `before`; false after the timeout.
+  bool WaitForChange(const std::string& before) const {
+    return WaitUntil([&] { return Screen() != before; });
+  }
+  bool WaitForFile(const std::string& name) const {
+    return WaitUntil([&] { return std::filesystem::exists(directory_ / name); });
   }
   // The program's exit status, once it has ended; -1 when it does not end in time.
   int WaitForExit() const {
@@ -139,7 +172,7 @@ class TmuxTerminal {
     return cells;
   }
 
- private:
+ public:
   static bool WaitUntil(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -149,6 +182,7 @@ class TmuxTerminal {
     return done();
   }
 
+ private:
   static inline int sessions_ = 0;
   std::string socket_;
   std::filesystem::path directory_;
@@ -321,6 +355,99 @@ TEST_F(TerminalRun, TooSmallTerminalIsRefusedAfterTheNewFontIsCreated) {
             "ERROR: Terminal too small (80x24): 8x16 fonts need at least 80x25");
   EXPECT_EQ(FirstDifference(ReadWholeFile("tall.fon"), std::string(4096, '\0')), "");
   EXPECT_TRUE(std::filesystem::exists("tall.inc"));
+}
+
+// A font whose glyphs all differ, so that a repaint of the wrong glyph or cell shows.
+std::string CountingFont() {
+  std::string font;
+  for (int i = 0; i < 2048; ++i) font.push_back(static_cast<char>(i * 37 / 8 + i));
+  return font;
+}
+
+// The same run side by side: the twin is never disturbed, so its screen is the one expected.
+TEST_F(TerminalRun, ResizeRepaintsEverythingAndHoldsKeysUntilTheScreenFits) {
+  const std::string font = CountingFont();
+  WriteWholeFile("f.fon", font);
+  TmuxTerminal resized(80, 25, directory, "f.fon A");
+  TmuxTerminal twin(80, 25, directory, "f.fon A");
+  ASSERT_TRUE(resized.WaitForText("View ASCII character  65 \"A\""));
+  ASSERT_TRUE(twin.WaitForText("View ASCII character  65 \"A\""));
+
+  for (auto [width, height] : {std::pair{40, 10}, std::pair{79, 40}, std::pair{100, 24}}) {
+    resized.Resize(width, height);
+    ASSERT_TRUE(resized.WaitForText("Terminal too small: 80x25 needed")) << width << "x" << height;
+    EXPECT_EQ(Row(resized.Screen(), 1), "Terminal too small: 80x25 needed");
+    EXPECT_EQ(resized.Screen().find("View ASCII"), std::string::npos);
+  }
+  resized.Keys("B DC");  // typed against a screen that cannot show them
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Row(resized.Screen(), 1), "Terminal too small: 80x25 needed");
+  resized.Resize(80, 25);
+  ASSERT_TRUE(resized.WaitForText("View ASCII character  66 \"B\""));
+  twin.Keys("B DC");
+  ASSERT_TRUE(twin.WaitForText("View ASCII character  66 \"B\""));
+  std::string expected;
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    expected = twin.Picture();
+    return resized.Picture() == expected;
+  })) << resized.Picture()
+      << "\nexpected\n"
+      << expected;
+
+  // Larger than needed: the same picture in the top-left corner, nothing else.
+  resized.Resize(90, 30);
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return resized.Screen() != twin.Screen(); }));
+  std::string larger = resized.Screen();
+  std::string twinScreen = twin.Screen();
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(larger, row), Row(twinScreen, row)) << row;
+  for (int row = 26; row <= 30; ++row) EXPECT_EQ(Row(larger, row), "") << row;
+
+  resized.Keys("F3");
+  twin.Keys("F3");
+  ASSERT_TRUE(resized.WaitForText("Save changes? (y/N)"));
+  resized.Keys("y");
+  EXPECT_EQ(resized.WaitForExit(), 0);
+  std::string toggled = font;
+  toggled['B' * 8] ^= char(0x80);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon"), toggled), "");
+}
+
+// A shell with job control runs the program; "fg" continues it once the test says so.
+constexpr const char* kJobControlScript =
+    "bash --norc -c 'set -m; stty -g > stty-before; PROGRAM; echo $? > stopped-status; "
+    "stty -g > stty-stopped; clear; until [ -e go ]; do sleep 0.05; done; fg; "
+    "echo $? > exit-status; exec sleep 600'";
+
+TEST_F(TerminalRun, StopFromTheShellGivesTheTerminalBackAndContinuingRepaints) {
+  WriteWholeFile("f.fon", CountingFont());
+  TmuxTerminal stopped(80, 25, directory, "f.fon A", kJobControlScript);
+  TmuxTerminal twin(80, 25, directory, "f.fon A");
+  ASSERT_TRUE(stopped.WaitForText("View ASCII character  65 \"A\""));
+  ASSERT_TRUE(twin.WaitForText("View ASCII character  65 \"A\""));
+  pid_t program = stopped.ProgramPid();
+  ASSERT_GT(program, 0);
+
+  ::kill(program, SIGTSTP);
+  ASSERT_TRUE(stopped.WaitForFile("stty-stopped"));
+  EXPECT_EQ(ReadWholeFile("stopped-status"), "148\n");
+  EXPECT_EQ(ReadWholeFile("stty-stopped"), ReadWholeFile("stty-before"));
+  EXPECT_FALSE(ReadWholeFile("stty-before").empty());
+
+  WriteWholeFile("go", "");
+  ASSERT_TRUE(stopped.WaitForText("View ASCII character  65 \"A\""));
+  // Del would echo as ^[[3~ in the shell's modes; here it toggles a pixel.
+  stopped.Keys("DC Right C-z");
+  twin.Keys("DC Right C-z");
+  std::string expected;
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    expected = twin.Picture();
+    return stopped.Picture() == expected && expected.find("@@@") != std::string::npos;
+  })) << stopped.Picture()
+      << "\nexpected\n"
+      << expected;
+  stopped.Keys("F3 n");
+  EXPECT_EQ(stopped.WaitForExit(), 0);
+  twin.Keys("F3 n");
 }
 
 }  // namespace
