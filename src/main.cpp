@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -61,9 +63,18 @@ std::string RescueUnsavedGlyphs(const kestrova::FontStore& font) {
          "\": " + std::strerror(rescue.error) + "\n";
 }
 
+// So that a line written afterwards goes below the editor's last row.
+void ShowCursorOnLastRow(kestrova::Console& console) {
+  kestrova::SetWindow(console, 1, 1, kestrova::ScreenWidth(console),
+                      kestrova::ScreenHeight(console));
+  kestrova::MoveCursor(console, 1, kestrova::ScreenHeight(console));
+  kestrova::ShowConsole(console);
+}
+
 // The terminal may be gone: a failed write is no matter, and must not end the program first.
 void TellIfPossible(const std::string& line) {
   std::signal(SIGPIPE, SIG_IGN);
+  if (isatty(STDERR_FILENO) == 1) std::fputs("\n", stderr);
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
@@ -100,6 +111,7 @@ int main(int argc, char** argv) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);
   } catch (const kestrova::EndedBySignal& ended) {
     std::string report = RescueUnsavedGlyphs(font);
+    if (!report.empty()) ShowCursorOnLastRow(console);
     terminal.Close();
     if (!report.empty()) TellIfPossible(report);
     kestrova::EndAsKilledBy(ended.signal);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -448,6 +449,163 @@ TEST_F(TerminalRun, StopFromTheShellGivesTheTerminalBackAndContinuingRepaints) {
   stopped.Keys("F3 n");
   EXPECT_EQ(stopped.WaitForExit(), 0);
   twin.Keys("F3 n");
+}
+
+// The shell script of the rescue runs: the terminal's modes before and after, the exit status.
+constexpr const char* kModesScript =
+    "trap : INT; stty -g > stty-before; PROGRAM; echo $? > status.part; stty -g > stty-after; "
+    "mv status.part exit-status; exec sleep 600";
+
+// The program on f.fon at "A", with a font and an include already on disk in the current
+// directory.
+struct RescueRun {
+  std::string font = CountingFont();
+  std::string include = "; the include of the last save\n";
+  std::unique_ptr<TmuxTerminal> terminal;
+
+  RescueRun() {
+    WriteWholeFile("f.fon", font);
+    WriteWholeFile("f.inc", include);
+  }
+  explicit RescueRun(const std::filesystem::path& directory,
+                     const std::string& script = kModesScript)
+      : RescueRun() {
+    Start(directory, script);
+  }
+  void Start(const std::filesystem::path& directory, const std::string& script = kModesScript,
+             const std::string& prefix = "") {
+    std::string scriptWithPrefix = script;
+    scriptWithPrefix.replace(scriptWithPrefix.find("PROGRAM"), 7, prefix + "PROGRAM");
+    terminal = std::make_unique<TmuxTerminal>(80, 25, directory, "f.fon A", scriptWithPrefix);
+  }
+  bool Started() const { return terminal->WaitForText("View ASCII character  65 \"A\""); }
+  // Sends keys and waits until the screen shows their effect.
+  bool Press(const std::string& keys) const {
+    std::string before = terminal->Screen();
+    terminal->Keys(keys);
+    return terminal->WaitForChange(before);
+  }
+  bool FontAndIncludeUntouched() const {
+    return ReadWholeFile("f.fon") == font && ReadWholeFile("f.inc") == include;
+  }
+};
+
+std::string WithToggled(std::string font, int code, int row, int column) {
+  font[static_cast<std::size_t>(code * 8 + row - 1)] ^= static_cast<char>(0x80 >> (column - 1));
+  return font;
+}
+
+TEST_F(TerminalRun, HangupAndTerminationKeepUnsavedGlyphsInARescueFile) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    ScratchDirectory perCase;
+    RescueRun run(std::filesystem::current_path());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.Press("DC"));
+    ::kill(run.terminal->ProgramPid(), signal);
+    ASSERT_EQ(run.terminal->WaitForExit(), 128 + signal) << signal;
+    EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "");
+    EXPECT_TRUE(run.FontAndIncludeUntouched());
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before"));
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes kept in \"f.fon.save\""));
+    EXPECT_EQ(perCase.Entries(),
+              (std::vector<std::string>{"exit-status", "f.fon", "f.fon.save", "f.inc", "stty-after",
+                                        "stty-before", "tmux.conf"}));
+  }
+}
+
+TEST_F(TerminalRun, NothingIsRescuedWhenNothingIsUnsaved) {
+  struct Case {
+    std::string keys;  // pressed before the signal
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"", SIGHUP, 129},
+      {"DC F2 Right Down C-PageUp", SIGTERM, 143},
+      {"DC C-c", 0, 130},  // Ctrl+C ends at once and keeps nothing
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory perCase;
+    RescueRun run(std::filesystem::current_path());
+    ASSERT_TRUE(run.Started());
+    if (!c.keys.empty()) run.terminal->Keys(c.keys);
+    if (c.signal != 0) {
+      if (!c.keys.empty()) {
+        ASSERT_TRUE(run.terminal->WaitForText("character  66 \"B\""));
+      }
+      ::kill(run.terminal->ProgramPid(), c.signal);
+    }
+    ASSERT_EQ(run.terminal->WaitForExit(), c.status) << c.keys;
+    EXPECT_FALSE(std::filesystem::exists("f.fon.save")) << c.keys;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << c.keys;
+  }
+}
+
+TEST_F(TerminalRun, ASecondRescueTakesTheNextNameAndLeavesTheFirst) {
+  WriteWholeFile("f.fon.save", "the first rescue");
+  RescueRun run(directory);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.Press("Right DC"));
+  ::kill(run.terminal->ProgramPid(), SIGHUP);
+  ASSERT_EQ(run.terminal->WaitForExit(), 129);
+  EXPECT_EQ(ReadWholeFile("f.fon.save"), "the first rescue");
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save.1"), WithToggled(run.font, 'A', 1, 2)), "");
+  EXPECT_TRUE(run.FontAndIncludeUntouched());
+}
+
+// No rescue can be written: the program still ends as the signal would end it, and leaves
+// nothing behind. A file size limit stands in for a full disk; the read-only directory needs a
+// user without the right to write anywhere, so root runs the program as nobody.
+TEST_F(TerminalRun, ARescueThatCannotBeWrittenLeavesNothingAndEndsAsUsual) {
+  struct Case {
+    std::string name;
+    std::string prefix;
+    bool readOnly;
+  };
+  const std::string asNobody =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  for (const Case& c :
+       {Case{"full disk", "ulimit -f 1; ", false}, Case{"read-only directory", asNobody, true}}) {
+    ScratchDirectory perCase;
+    const std::filesystem::path fonts = std::filesystem::current_path() / "fonts";
+    std::filesystem::create_directory(fonts);
+    std::filesystem::current_path(fonts);
+    RescueRun run;
+    std::filesystem::current_path(perCase.Path());
+    ::chmod("fonts/f.fon", 0666);
+    if (c.readOnly) ::chmod("fonts", 0555);
+    ::chmod(perCase.Path().c_str(), 0777);
+    run.Start(perCase.Path(),
+              "cd fonts; stty -g > ../stty-before; PROGRAM; echo $? > ../status.part; "
+              "stty -g > ../stty-after; mv ../status.part ../exit-status; exec sleep 600",
+              c.prefix);
+    ASSERT_TRUE(run.Started()) << c.name;
+    ASSERT_TRUE(run.Press("DC")) << c.name;
+    ::kill(run.terminal->ProgramPid(), SIGTERM);
+    ASSERT_EQ(run.terminal->WaitForExit(), 143) << c.name;
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes lost")) << c.name;
+    ::chmod("fonts", 0755);
+    EXPECT_EQ(ReadWholeFile("fonts/f.fon"), run.font) << c.name;
+    EXPECT_EQ(ReadWholeFile("fonts/f.inc"), run.include) << c.name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("fonts"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f.fon", "f.inc"})) << c.name;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << c.name;
+  }
+}
+
+// With SIGHUP ignored the program learns of the closed terminal only from its input ending,
+// and takes the same way out.
+TEST_F(TerminalRun, ATerminalThatIsGoneIsTreatedAsAHangup) {
+  RescueRun run(directory, "trap \"\" HUP; PROGRAM; echo $? > exit-status; exec sleep 600");
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.Press("DC"));
+  run.terminal->Tmux("kill-server");
+  ASSERT_EQ(run.terminal->WaitForExit(), 129);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "");
+  EXPECT_TRUE(run.FontAndIncludeUntouched());
 }
 
 }  // namespace
