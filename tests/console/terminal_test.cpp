@@ -358,6 +358,18 @@ TEST(TerminalDevice, UsesTheKittyKeyboardProtocolWhereTheTerminalAnswers) {
   }));
   EXPECT_EQ(logged, (std::vector<int>{65, 27, 13}));
 
+  // A stop gives the protocol back and continuing takes it again. Nothing here stops the
+  // probe for real (its process group has no shell), so it goes on at once.
+  std::string aroundStop;
+  kill(probe, SIGTSTP);
+  EXPECT_TRUE(ReadUntil(terminal, "\x1b[>31u", aroundStop));
+  std::size_t pop = aroundStop.find("\x1b[<u");
+  EXPECT_NE(pop, std::string::npos);
+  EXPECT_LT(pop, aroundStop.find("\x1b[?25h")) << "popped with the rest of the give-back";
+  EXPECT_LT(aroundStop.find("\x1b[?25h"), aroundStop.find("\x1b[>31u"));
+  type("\x1b[98u");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("98") != std::string::npos; }));
+
   type("\x1b[99;5u");  // Ctrl+C
   int status = 0;
   EXPECT_TRUE(WaitUntil([&] { return waitpid(probe, &status, WNOHANG) == probe; }));
