@@ -111,6 +111,18 @@ void GiveTerminalBack() {
   tcsetattr(kInput, TCSANOW, &gRestore.saved);
 }
 
+// Outside a handler: a signal that ends the program at once waits until the terminal is back
+// whole, and then ends it.
+void GiveTerminalBackWhole() {
+  sigset_t immediate;
+  sigset_t previous;
+  sigemptyset(&immediate);
+  for (int signal : kImmediateSignals) sigaddset(&immediate, signal);
+  sigprocmask(SIG_BLOCK, &immediate, &previous);
+  GiveTerminalBack();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Installed with SA_RESETHAND and SA_NODEFER: raising the signal again takes its default
 // action at once, so the exit status tells which signal ended the program.
 void GiveBackAndDie(int signal) {
@@ -188,12 +200,13 @@ bool WaitForInput(int timeoutMilliseconds) {
 
 enum class WaitResult { Input, Timeout, Signal };
 
-// Waits for input, or only for a signal when `keys` is false; a negative timeout waits for
-// ever. A signal caught during the wait wakes it through the pipe.
+// Waits for input (with `keys` false, only for the terminal to go), or for a signal; a
+// negative timeout waits for ever. A signal caught during the wait wakes it through the pipe.
 WaitResult WaitForKeysOrSignal(bool keys, int timeoutMilliseconds) {
-  pollfd watched[2] = {{gPending.wakeRead, POLLIN, 0}, {kInput, POLLIN, 0}};
+  pollfd watched[2] = {{gPending.wakeRead, POLLIN, 0},
+                       {kInput, static_cast<short>(keys ? POLLIN : 0), 0}};
   for (;;) {
-    int ready = poll(watched, keys ? 2 : 1, timeoutMilliseconds);
+    int ready = poll(watched, 2, timeoutMilliseconds);
     if (ready == 0) return WaitResult::Timeout;
     if (ready < 0 && errno == EINTR) continue;
     if (ready > 0 && watched[0].revents != 0) return WaitResult::Signal;
@@ -276,7 +289,7 @@ void TakeTerminal() {
 
 // Gives the terminal back and stops as the shell asked; returns once continued.
 void StopUntilContinued() {
-  GiveTerminalBack();
+  GiveTerminalBackWhole();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -400,8 +413,8 @@ bool TerminalDevice::Open(std::string& whyNot) {
   gRestore.applicationKeypad = WantsApplicationKeypad(std::getenv("TMUX"), std::getenv("TERM"));
   gRestore.outerAltAsEscape =
       WantsOuterAltAsEscape(std::getenv("STY"), std::getenv("TMUX"), std::getenv("TERM"));
-  TakeTerminal();
   InstallSignalHandlers(state_->signalActions);
+  TakeTerminal();
   // The answers are read with the keys; a terminal without the protocol answers only the
   // second question, and the console then stays with the keys every terminal sends.
   WriteText(kAskKeyProtocol);
@@ -425,8 +438,9 @@ KeyEvent TerminalDevice::NextKey() {
   for (;;) {
     HandleSignals(state);
     if (state.tooSmall) {
-      // Keys stay in the terminal's queue until the user can see what they act on.
-      WaitForKeysOrSignal(false, -1);
+      // Keys stay in the terminal's queue until the user can see what they act on; only a
+      // terminal that has gone is read, to learn that it has.
+      if (WaitForKeysOrSignal(false, -1) == WaitResult::Input) ReadInput(state.input);
       continue;
     }
     if (state.input.empty()) {
@@ -491,7 +505,7 @@ void TerminalDevice::Close() {
     if (count <= 0) break;
     state.input.append(buffer, static_cast<std::size_t>(count));
   }
-  GiveTerminalBack();
+  GiveTerminalBackWhole();
   RestoreSignalHandlers(state.signalActions);
   CloseWakePipe();
   delete state_;
@@ -506,7 +520,7 @@ std::string TooSmallNotice(int width, int height) {
 }
 
 [[noreturn]] void EndAsKilledBy(int signal) {
-  GiveTerminalBack();
+  GiveTerminalBackWhole();
   std::signal(signal, SIG_DFL);
   UnblockSignal(signal);
   raise(signal);
