@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -71,12 +72,16 @@ void ShowCursorOnLastRow(kestrova::Console& console) {
   kestrova::ShowConsole(console);
 }
 
-// The terminal may be gone: a failed write is no matter, and must not end the program first.
+// The terminal may be gone, or stalled: the line is written only when it can be taken soon,
+// and a failed write is no matter.
 void TellIfPossible(const std::string& line) {
+  constexpr int kWaitMilliseconds = 1000;
   std::signal(SIGPIPE, SIG_IGN);
-  if (isatty(STDERR_FILENO) == 1) std::fputs("\n", stderr);
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+  std::string text = (isatty(STDERR_FILENO) == 1 ? "\n" : "") + line;
+  pollfd error{STDERR_FILENO, POLLOUT, 0};
+  if (poll(&error, 1, kWaitMilliseconds) <= 0) return;
+  ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+  static_cast<void>(written);
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ constexpr int kAnswerWaitMilliseconds = 200;
 // keys as sequences, report their text. Releases of Alt are what Alt composition needs.
 constexpr int kKeyFlags = 1 | 2 | 4 | 8 | 16;
 constexpr int kReleaseFlags = 2 | 8;
+// A program that is ending gives a stalled terminal this long for each piece of output.
+constexpr int kEndingWriteWaitMilliseconds = 1000;
+constexpr std::size_t kEndingWritePiece = 256;
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 24;
 
@@ -69,7 +72,8 @@ TerminalRestore gRestore;
 
 // What the waking signals asked for, and the pipe through which they wake the key wait.
 struct PendingSignals {
-  volatile std::sig_atomic_t endSignal = 0;  // SIGTERM or SIGHUP
+  volatile std::sig_atomic_t endSignal = 0;  // SIGTERM or SIGHUP, until the key wait sees it
+  volatile std::sig_atomic_t ending = 0;     // set for good by SIGTERM or SIGHUP
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t stopRequested = 0;
   volatile std::sig_atomic_t continued = 0;
@@ -78,10 +82,17 @@ struct PendingSignals {
 };
 PendingSignals gPending;
 
-// Async-signal-safe.
+// Async-signal-safe. Once the program is ending, a terminal that takes nothing more (a stalled
+// connection) must not keep it alive: each piece then waits a bounded time to be taken.
 void WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t written = write(kOutput, data, size);
+    std::size_t piece = size;
+    if (gPending.ending) {
+      pollfd output{kOutput, POLLOUT, 0};
+      if (poll(&output, 1, kEndingWriteWaitMilliseconds) <= 0) return;
+      piece = std::min(size, kEndingWritePiece);
+    }
+    ssize_t written = write(kOutput, data, piece);
     if (written < 0) {
       if (errno == EINTR) continue;
       // Output left non-blocking by another program: wait until the terminal takes more.
@@ -141,8 +152,10 @@ void WakeKeyWait(int signal) {
     gPending.stopRequested = 1;
   else if (signal == SIGCONT)
     gPending.continued = 1;
-  else
+  else {
     gPending.endSignal = signal;
+    gPending.ending = 1;
+  }
   char byte = 0;
   // A full pipe already holds a wake-up.
   ssize_t ignored = write(gPending.wakeWrite, &byte, 1);
@@ -225,12 +238,13 @@ int HandledSignal(std::size_t index) {
              : kWakingSignals[index - std::size(kImmediateSignals)];
 }
 
-struct sigaction WakingAction() {
+// Saving goes on undisturbed by any of them; only a hang-up or a termination also breaks off
+// a write to the terminal that does not go through.
+struct sigaction WakingAction(int signal) {
   struct sigaction action {};
   action.sa_handler = WakeKeyWait;
   sigemptyset(&action.sa_mask);
-  // Saving goes on undisturbed; only the key wait is woken.
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = signal == SIGTERM || signal == SIGHUP ? 0 : SA_RESTART;
   return action;
 }
 
@@ -239,12 +253,12 @@ void InstallSignalHandlers(SignalActions& actions) {
   immediate.sa_handler = GiveBackAndDie;
   sigemptyset(&immediate.sa_mask);
   immediate.sa_flags = SA_RESETHAND | SA_NODEFER;
-  struct sigaction waking = WakingAction();
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     int signal = HandledSignal(i);
     sigaction(signal, nullptr, &actions.previous[i]);
     // A signal ignored by whoever started the program (nohup) stays ignored.
     if (actions.previous[i].sa_handler == SIG_IGN) continue;
+    struct sigaction waking = WakingAction(signal);
     sigaction(signal, i < std::size(kImmediateSignals) ? &immediate : &waking, nullptr);
     actions.replaced[i] = true;
   }
@@ -296,7 +310,7 @@ void StopUntilContinued() {
   sigaction(SIGTSTP, &stop, nullptr);
   UnblockSignal(SIGTSTP);
   raise(SIGTSTP);
-  struct sigaction waking = WakingAction();
+  struct sigaction waking = WakingAction(SIGTSTP);
   sigaction(SIGTSTP, &waking, nullptr);
   TakeTerminal();
 }
