@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,9 @@
 #include "console/terminal_device.h"
 #include "editor/editor_state.h"
 #include "editor/run_editor.h"
+#include "editor/unsaved_rescue.h"
 #include "font/file_error.h"
 #include "font/font_store.h"
-#include "font/rescue_file.h"
 #include "glyph/glyph_ops.h"
 
 namespace {
@@ -50,26 +49,6 @@ int WithTerminalGivenBack(kestrova::Console& console, kestrova::TerminalDevice& 
   kestrova::ShowConsole(console);
   terminal.Close();
   return exitCode;
-}
-
-// Keeps the glyphs that a hang-up or a termination would lose, and says where they went; empty
-// when nothing was unsaved.
-std::string RescueUnsavedGlyphs(const kestrova::FontStore& font) {
-  if (!font.modified) return {};
-  kestrova::RescueResult rescue =
-      kestrova::WriteRescueFile(font.fileName, kestrova::CurrentTable(font));
-  if (!rescue.fileName.empty())
-    return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\"\n";
-  return "kestrova: unsaved changes lost: no rescue file beside \"" + font.fileName +
-         "\": " + std::strerror(rescue.error) + "\n";
-}
-
-// So that a line written afterwards goes below the editor's last row.
-void ShowCursorOnLastRow(kestrova::Console& console) {
-  kestrova::SetWindow(console, 1, 1, kestrova::ScreenWidth(console),
-                      kestrova::ScreenHeight(console));
-  kestrova::MoveCursor(console, 1, kestrova::ScreenHeight(console));
-  kestrova::ShowConsole(console);
 }
 
 // The terminal may be gone, or stalled: the line is written only when it can be taken soon,
@@ -115,8 +94,8 @@ int main(int argc, char** argv) {
   } catch (const kestrova::ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);
   } catch (const kestrova::EndedBySignal& ended) {
-    std::string report = RescueUnsavedGlyphs(font);
-    if (!report.empty()) ShowCursorOnLastRow(console);
+    std::string report = kestrova::RescueUnsavedGlyphs(font);
+    if (!report.empty()) kestrova::ShowCursorOnLastRow(console);
     terminal.Close();
     if (!report.empty()) TellIfPossible(report);
     kestrova::EndAsKilledBy(ended.signal);

@@ -40,6 +40,17 @@ bool FillAndClose(int fd, std::span<const std::uint8_t> glyphs) {
   return filled && closed;
 }
 
+// The new name itself reaches the disk too; a directory that cannot be synced changes nothing
+// for the rescue, which is complete either way.
+void SyncDirectoryOf(const std::string& fileName) {
+  std::size_t slash = fileName.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 enum class Naming { Named, Taken, Failed };
 
 // Gives `temporary` the name `final` unless that name exists. Without support for a rename
@@ -76,7 +87,10 @@ RescueResult WriteRescueFile(std::string_view fontFileName, std::span<const std:
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     std::string name = RescueFileName(fontFileName, attempt);
     Naming naming = NameWithoutReplacing(temporary, name);
-    if (naming == Naming::Named) return {name, 0};
+    if (naming == Naming::Named) {
+      SyncDirectoryOf(name);
+      return {name, 0};
+    }
     if (naming == Naming::Failed) break;
   }
   int error = errno;
