@@ -97,7 +97,8 @@ void WriteAll(const char* data, std::size_t size) {
       if (errno == EINTR) continue;
       // Output left non-blocking by another program: wait until the terminal takes more.
       pollfd output{kOutput, POLLOUT, 0};
-      if (errno == EAGAIN && poll(&output, 1, -1) > 0) continue;
+      int wait = gPending.ending ? kEndingWriteWaitMilliseconds : -1;
+      if (errno == EAGAIN && poll(&output, 1, wait) > 0) continue;
       return;
     }
     data += written;

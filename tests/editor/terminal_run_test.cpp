@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -397,11 +398,15 @@ TEST_F(TerminalRun, ResizeRepaintsEverythingAndHoldsKeysUntilTheScreenFits) {
 
   // Larger than needed: the same picture in the top-left corner, nothing else.
   resized.Resize(90, 30);
-  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return resized.Screen() != twin.Screen(); }));
-  std::string larger = resized.Screen();
-  std::string twinScreen = twin.Screen();
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(larger, row), Row(twinScreen, row)) << row;
-  for (int row = 26; row <= 30; ++row) EXPECT_EQ(Row(larger, row), "") << row;
+  const std::string twinScreen = twin.Screen();
+  std::string larger;
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    larger = resized.Screen();
+    bool same = std::count(larger.begin(), larger.end(), '\n') == 30;
+    for (int row = 1; row <= 30; ++row)
+      same = same && Row(larger, row) == (row <= 25 ? Row(twinScreen, row) : "");
+    return same;
+  })) << larger;
 
   resized.Keys("F3");
   twin.Keys("F3");
