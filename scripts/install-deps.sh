@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev tmux console-setup-linux)
+  clang libclang-rt-14-dev tmux screen console-setup-linux)
 
 missing=()
 for package in "${packages[@]}"; do

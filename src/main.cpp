@@ -1,3 +1,7 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +14,7 @@
 #include "editor/editor_state.h"
 #include "editor/run_editor.h"
 #include "editor/undo_history.h"
+#include "editor/unsaved_rescue.h"
 #include "font/file_error.h"
 #include "font/font_store.h"
 #include "glyph/glyph_ops.h"
@@ -54,6 +59,18 @@ int WithTerminalGivenBack(kestrova::Console& console, kestrova::TerminalDevice& 
   return exitCode;
 }
 
+// The terminal may be gone, or stalled: the line is written only when it can be taken soon,
+// and a failed write is no matter.
+void TellIfPossible(const std::string& line) {
+  constexpr int kWaitMilliseconds = 1000;
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string text = (isatty(STDERR_FILENO) == 1 ? "\n" : "") + line;
+  pollfd error{STDERR_FILENO, POLLOUT, 0};
+  if (poll(&error, 1, kWaitMilliseconds) <= 0) return;
+  ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+  static_cast<void>(written);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +105,12 @@ int main(int argc, char** argv) {
     return WithTerminalGivenBack(console, terminal, exitCode);
   } catch (const kestrova::ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);
+  } catch (const kestrova::EndedBySignal& ended) {
+    std::string report = kestrova::RescueUnsavedGlyphs(font, history);
+    if (!report.empty()) kestrova::ShowCursorOnLastRow(console);
+    terminal.Close();
+    if (!report.empty()) TellIfPossible(report);
+    kestrova::EndAsKilledBy(ended.signal);
   } catch (const kestrova::InOutError& error) {
     WithTerminalGivenBack(console, terminal, kestrova::kInOutErrorExitCode);
     std::fputs(kestrova::RunTimeErrorReport(error).c_str(), stderr);

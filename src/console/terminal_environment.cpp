@@ -41,4 +41,8 @@ bool WantsApplicationKeypad(const char* tmux, const char* term) {
   return !name.starts_with("linux") && !name.starts_with("rxvt");
 }
 
+bool WantsOuterAltAsEscape(const char* sty, const char* tmux, const char* term) {
+  return IsSet(sty) && !IsSet(tmux) && IsSet(term) && std::string_view(term).starts_with("screen");
+}
+
 }  // namespace kestrova

@@ -19,4 +19,9 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // of F2 to F4.
 bool WantsApplicationKeypad(const char* tmux, const char* term);
 
+// GNU screen keeps the request for Alt as an ESC prefix to itself, so behind an xterm Alt
+// keys arrive as 8-bit characters; inside screen (and not in a tmux within it) the request is
+// passed on to the terminal outside. `sty` is $STY, which screen sets.
+bool WantsOuterAltAsEscape(const char* sty, const char* tmux, const char* term);
+
 }  // namespace kestrova

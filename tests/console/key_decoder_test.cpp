@@ -445,5 +445,31 @@ TEST(KeyDecoder, TheKeypadInApplicationMode) {
   });
 }
 
+// Only GNU screen itself is asked to pass the Alt request on: not a tmux inside it, not a
+// screen-like TERM without screen (ssh from it), not a plain terminal that screen started.
+TEST(TerminalEnvironment, PassesTheAltRequestOutOfGnuScreenOnly) {
+  struct Case {
+    const char* sty;
+    const char* tmux;
+    const char* term;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"1234.pts-0.host", nullptr, "screen", true},
+      {"1234.pts-0.host", "", "screen.xterm-256color", true},
+      {"1234.pts-0.host", nullptr, "screen-256color", true},
+      {"1234.pts-0.host", "/tmp/tmux-0/default,1,0", "screen", false},
+      {"1234.pts-0.host", nullptr, "tmux-256color", false},
+      {"1234.pts-0.host", nullptr, "xterm", false},
+      {nullptr, nullptr, "screen", false},
+      {"", nullptr, "screen", false},
+      {"1234.pts-0.host", nullptr, nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WantsOuterAltAsEscape(c.sty, c.tmux, c.term), c.wanted)
+        << (c.sty ? c.sty : "-") << " " << (c.tmux ? c.tmux : "-") << " "
+        << (c.term ? c.term : "-");
+}
+
 }  // namespace
 }  // namespace kestrova
