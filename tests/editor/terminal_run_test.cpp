@@ -510,6 +510,8 @@ TEST_F(TerminalRun, ResizeRepaintsEverythingAndHoldsKeysUntilTheScreenFits) {
   ASSERT_TRUE(resized.WaitForText("Save changes? (y/N)"));
   resized.Keys("y");
   EXPECT_EQ(resized.WaitForExit(), 0);
+  ASSERT_TRUE(twin.WaitForText("Save changes? (y/N)"));
+  twin.Keys("n");
   std::string toggled = font;
   toggled['B' * 8] ^= char(0x80);
   EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon"), toggled), "");
