@@ -489,14 +489,19 @@ int CodesWithCharacters(const CharacterMap& map) {
   return count;
 }
 
+std::string Counted(int count, const std::string& one, const std::string& many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::vector<std::string> DrawingNotices(const Drawing& drawing, const FreeTypeOptions& options) {
   std::vector<std::string> notices;
   if (drawing.cutGlyphs > 0)
-    notices.push_back(std::to_string(drawing.cutGlyphs) + " glyphs had ink outside the " +
+    notices.push_back(Counted(drawing.cutGlyphs, "glyph had", "glyphs had") + " ink outside the " +
                       CellText(options) + " cell, which was cut off");
   if (drawing.missingCodes > 0)
-    notices.push_back(std::to_string(drawing.missingCodes) +
-                      " codes are blank: the font has no glyph for their characters");
+    notices.push_back(Counted(drawing.missingCodes, "code is", "codes are") +
+                      " blank: the font has no glyph for " +
+                      (drawing.missingCodes == 1 ? "its character" : "their characters"));
   return notices;
 }
 
