@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchm
   clang libclang-rt-14-dev tmux console-setup-linux)
 # FreeType's headers, and the fonts and the independent PCF reader its tests check against.
 packages+=(libfreetype-dev fonts-unifont unifont fonts-terminus-otb xfonts-terminus
-  fonts-dejavu-core python3-pil)
+  fonts-dejavu-core python3-pil time)
 
 missing=()
 for package in "${packages[@]}"; do
