@@ -288,30 +288,52 @@ bool PixelIsInk(const FT_Bitmap& bitmap, const unsigned char* row, unsigned colu
   }
 }
 
+// Whether any pixel from column `from` up to `to` of a bitmap row is ink; blank bytes of a
+// monochrome row are passed over whole.
+bool RowHasInk(const FT_Bitmap& bitmap, const unsigned char* row, long from, long to) {
+  for (long c = std::max(from, 0L); c < to; ++c) {
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO && c % 8 == 0 && c + 8 <= to && row[c / 8] == 0) {
+      c += 7;
+      continue;
+    }
+    if (PixelIsInk(bitmap, row, static_cast<unsigned>(c))) return true;
+  }
+  return false;
+}
+
 // Places the glyph slot's bitmap in the cell with its top `ascender - bitmap_top` rows down and
 // its left bearing from the first column; says whether any ink fell outside.
 bool PlaceBitmap(FT_GlyphSlot slot, long ascender, int width, int height,
                  std::vector<std::uint8_t>& cell) {
   const FT_Bitmap& bitmap = slot->bitmap;
-  long top = ascender - slot->bitmap_top;
-  long left = slot->bitmap_left;
+  const long top = ascender - slot->bitmap_top;
+  const long left = slot->bitmap_left;
+  const long columns = bitmap.width;
+  const long firstInside = std::clamp(-left, 0L, columns);  // bitmap columns inside the cell
+  const long endInside = std::clamp(width - left, firstInside, columns);
   bool cut = false;
   for (unsigned r = 0; r < bitmap.rows; ++r) {
     const unsigned char* row = BitmapRow(bitmap, r);
-    long y = top + static_cast<long>(r);
-    for (unsigned c = 0; c < bitmap.width; ++c) {
-      if (!PixelIsInk(bitmap, row, c)) continue;
-      long x = left + static_cast<long>(c);
-      if (y < 0 || y >= height || x < 0 || x >= width) {
-        cut = true;
-        continue;
-      }
+    const long y = top + static_cast<long>(r);
+    if (y < 0 || y >= height) {
+      cut = cut || RowHasInk(bitmap, row, 0, columns);
+      continue;
+    }
+    cut =
+        cut || RowHasInk(bitmap, row, 0, firstInside) || RowHasInk(bitmap, row, endInside, columns);
+    for (long c = firstInside; c < endInside; ++c) {
+      if (!PixelIsInk(bitmap, row, static_cast<unsigned>(c))) continue;
+      const long x = left + c;
       cell[static_cast<std::size_t>(y * RowBytes(width) + x / 8)] |=
           static_cast<std::uint8_t>(0x80u >> (x % 8));
     }
   }
   return cut;
 }
+
+// A glyph many times the largest size, which only a hostile font gives, is refused before
+// FreeType renders it, so that drawing stays quick.
+bool IsAbsurdlyLarge(FT_Pos extent) { return extent > 16L * kFreeTypeMaxSize * 64; }
 
 std::string GlyphError(int code, FT_Error error) {
   return "the glyph of code " + std::to_string(code) +
@@ -343,6 +365,12 @@ Drawing DrawCodes(const FreeTypeApi& api, FT_Face face, const CharacterMap& map,
       return drawing;
     }
     FT_GlyphSlot slot = face->glyph;
+    if (IsAbsurdlyLarge(slot->metrics.width) || IsAbsurdlyLarge(slot->metrics.height)) {
+      drawing.error = "the glyph of code " + std::to_string(code) +
+                      " is larger than any glyph drawn at " + std::to_string(kFreeTypeMaxSize) +
+                      " pixels";
+      return drawing;
+    }
     if (code >= kFirstPrintable && code <= kLastPrintable) {
       drawing.widestAdvance = std::max(drawing.widestAdvance, AdvancePixels(slot));
       if (advanceLimit && drawing.widestAdvance > *advanceLimit) {

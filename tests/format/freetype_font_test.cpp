@@ -191,6 +191,25 @@ TEST(FreeTypeFont, InkOutsideTheCellIsCutWithOneNotice) {
   EXPECT_NE(result.notices[0].find("cut off"), std::string::npos) << result.notices[0];
 }
 
+// Unifont's pixels are squares of the em's sixteenth, so at 32 pixels each is 2 x 2 and the
+// cell keeps the top-left quarter of every glyph, doubled.
+TEST(FreeTypeFont, InkInsideTheCellStaysWhereItFallsWhenTheRestIsCut) {
+  auto hex = UnifontHexNarrowGlyphs();
+  FreeTypeOptions options;
+  options.size = 32;
+  ReadResult result = Parse(kUnifont, options);
+  ASSERT_TRUE(result.Ok()) << result.error;
+  for (int code = 1; code < 256; ++code) {
+    const Cell& source = hex.at(GlyphCodePoint(static_cast<std::uint8_t>(code)));
+    Cell expected = Blank(16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x)
+        if (source[static_cast<std::size_t>(y / 2)] & (0x80 >> (x / 2)))
+          expected[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
+    EXPECT_EQ(result.font.glyphs.at(static_cast<std::uint32_t>(code)), expected) << code;
+  }
+}
+
 TEST(FreeTypeFont, MissingCharactersAreBlankWithOneNotice) {
   // The ISO 8859-1 Terminus has ASCII and Latin-1, and none of code page 437's graphics.
   ReadResult result = Parse(kX11Misc + "ter-u16n_iso-8859-1.pcf.gz", Height(16));
