@@ -138,8 +138,8 @@ std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& option
   std::string upper = UpperCase(options.identifier);
   int count = options.lastCode - options.firstCode + 1;
   int bytes = lastByte - firstByte + 1;
-  std::string text = "/* " + options.identifier + ": a " + std::to_string(fitted.width) + "x" +
-                     std::to_string(height) + " font, codes " + std::to_string(options.firstCode) +
+  std::string text = "/* " + options.identifier + ": " + std::to_string(fitted.width) + "x" +
+                     std::to_string(height) + " glyphs, codes " + std::to_string(options.firstCode) +
                      " to " + std::to_string(options.lastCode) + ", written by Kestrova " +
                      KESTROVA_VERSION ".\n   Each glyph is " +
                      LayoutComment(options.glcd, options.lsbFirst) + ". */\n";
