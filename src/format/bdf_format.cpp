@@ -212,6 +212,7 @@ class BdfParser {
     std::string name = startWords.words.size() > 1 ? std::string(startWords.words[1]) : "";
     std::string glyphName = "glyph \"" + name + "\" (line " + std::to_string(startLine) + ")";
     std::optional<long> encoding;
+    std::size_t encodingLine = 0;
     std::optional<BoundingBox> box;
     std::string_view line;
     while (lines_.Next(line)) {
@@ -224,6 +225,7 @@ class BdfParser {
         if (auto failure = numbers.Check(values[0], -1, kLargestEncoding, "ENCODING"))
           return failure;
         encoding = values[0];
+        encodingLine = lines_.number;
       } else if (keyword == "BBX") {
         if (auto failure = numbers.Take(4, values)) return failure;
         if (auto failure = numbers.Check(values[0], 0, kLargestOffset, "BBX width")) return failure;
@@ -236,7 +238,7 @@ class BdfParser {
       } else if (keyword == "BITMAP") {
         if (!encoding) return Failure{lines_.number, glyphName + " has no ENCODING"};
         if (!box) return Failure{lines_.number, glyphName + " has no BBX"};
-        return ParseBitmap(glyphName, *encoding, *box);
+        return ParseBitmap(glyphName, startLine, *encoding, encodingLine, *box);
       } else if (keyword == "STARTCHAR" || keyword == "ENDFONT" || keyword == "ENDCHAR") {
         return Failure{lines_.number, glyphName + " has no BITMAP"};
       }
@@ -245,7 +247,8 @@ class BdfParser {
   }
 
   // Reads the rows up to ENDCHAR and places them in the cell when the glyph is kept.
-  std::optional<Failure> ParseBitmap(const std::string& glyphName, long encoding,
+  std::optional<Failure> ParseBitmap(const std::string& glyphName, std::size_t startLine,
+                                     long encoding, std::size_t encodingLine,
                                      const BoundingBox& box) {
     std::vector<std::uint8_t>* rows = nullptr;
     if (encoding > 255) {
@@ -255,11 +258,11 @@ class BdfParser {
     } else {
       auto code = static_cast<std::uint32_t>(encoding);
       if (auto earlier = encodingLines_.find(code); earlier != encodingLines_.end())
-        return Failure{lines_.number, glyphName + " repeats ENCODING " + std::to_string(code) +
-                                          " of the glyph of line " +
-                                          std::to_string(earlier->second) +
-                                          "; either could be meant, so neither is taken"};
-      encodingLines_[code] = lines_.number;
+        return Failure{encodingLine, glyphName + " repeats ENCODING " + std::to_string(code) +
+                                         " of the glyph of line " +
+                                         std::to_string(earlier->second) +
+                                         "; either could be meant, so neither is taken"};
+      encodingLines_[code] = startLine;
       rows = &glyphs_[code];
       rows->assign(
           static_cast<std::size_t>(cell_.height) * static_cast<std::size_t>(RowBytes(cell_.width)),
@@ -319,7 +322,7 @@ class BdfParser {
   bool cellChosen_ = false;
   Cell cell_;
   std::map<std::uint32_t, std::vector<std::uint8_t>> glyphs_;
-  std::map<std::uint32_t, std::size_t> encodingLines_;
+  std::map<std::uint32_t, std::size_t> encodingLines_;  // the STARTCHAR line of each code
   std::size_t beyond255_ = 0;
   std::size_t unencoded_ = 0;
 };

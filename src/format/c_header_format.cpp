@@ -101,7 +101,8 @@ std::string IdentifierFromFileName(std::string_view fileName) {
   for (char& c : name)
     if (!IsIdentifierCharacter(c)) c = '_';
   if (name.empty()) return "font";
-  if (!IsCIdentifier(name)) name = "font_" + name;
+  // Names starting with "_" belong to the compiler.
+  if (!IsCIdentifier(name) || name[0] == '_') name = "font_" + name;
   return name;
 }
 
@@ -139,9 +140,9 @@ std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& option
   int count = options.lastCode - options.firstCode + 1;
   int bytes = lastByte - firstByte + 1;
   std::string text = "/* " + options.identifier + ": " + std::to_string(fitted.width) + "x" +
-                     std::to_string(height) + " glyphs, codes " + std::to_string(options.firstCode) +
-                     " to " + std::to_string(options.lastCode) + ", written by Kestrova " +
-                     KESTROVA_VERSION ".\n   Each glyph is " +
+                     std::to_string(height) + " glyphs, codes " +
+                     std::to_string(options.firstCode) + " to " + std::to_string(options.lastCode) +
+                     ", written by Kestrova " + KESTROVA_VERSION ".\n   Each glyph is " +
                      LayoutComment(options.glcd, options.lsbFirst) + ". */\n";
   text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n";
   text += "#define " + upper + "_FIRST_CODE " + std::to_string(options.firstCode) + "\n\n";

@@ -27,7 +27,7 @@ std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& option
 bool IsCIdentifier(std::string_view name);
 
 // An identifier made from a file name: its last component up to the first ".", every other
-// character turned into "_", "font_" put before a leading digit or a keyword; "font" when
+// character turned into "_", "font_" put before a leading digit or "_" or a keyword; "font" when
 // nothing is left.
 std::string IdentifierFromFileName(std::string_view fileName);
 

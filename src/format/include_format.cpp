@@ -263,8 +263,9 @@ ReadResult ParseInclude(std::string_view text) {
       font.height = rows;
       firstLabel = glyphLabel;
     } else if (rows != font.height) {
-      result.error = AtLine(glyphLine, glyphLabel + " has " + std::to_string(rows) + " rows, " +
-                                           firstLabel + " has " + std::to_string(font.height));
+      result.error = AtLine(glyphLine, glyphLabel + " has " + std::to_string(rows) +
+                                           (rows == 1 ? " row, " : " rows, ") + firstLabel +
+                                           " has " + std::to_string(font.height));
       return false;
     }
     return true;
