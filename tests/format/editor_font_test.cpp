@@ -14,7 +14,7 @@ BitmapFont FontOf(int width, int height, std::map<std::uint32_t, std::uint8_t> f
   font.height = height;
   for (auto [code, row] : firstRows) {
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(height * RowBytes(width)), 0xFF);
-    rows[0] = row;
+    if (!rows.empty()) rows[0] = row;
     font.glyphs.emplace(code, rows);
   }
   return font;
