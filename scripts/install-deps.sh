@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev tmux console-setup-linux)
+  clang libclang-rt-14-dev tmux console-setup-linux python3-pil xfonts-utils xfonts-terminus
+  pcf2bdf)
 
 missing=()
 for package in "${packages[@]}"; do
