@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev tmux console-setup-linux)
+# PSF, gzip and PNG: the libraries' headers, and kbd and Pillow to check what they write.
+packages+=(zlib1g-dev libpng-dev kbd python3-pil)
 
 missing=()
 for package in "${packages[@]}"; do
