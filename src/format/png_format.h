@@ -12,7 +12,7 @@ namespace kestrova {
 
 // How wide the cells of a sheet are read: as wide as the editor's glyphs.
 inline constexpr int kPngSheetCellWidth = 8;
-inline constexpr int kMaxPngScale = 32;
+inline constexpr int kMaxPngScale = 64;
 inline constexpr int kMaxPngCellHeight = 64;
 
 // Reads a sheet of any PNG colour type and bit depth, interlaced or not. The scale is the image

@@ -119,7 +119,7 @@ const BadInput kBadInputs[] = {
      "PNG cannot be read at byte "},
     {"PNG header CRC", PngRead, [] { return WithByteFlipped(Png(), 26); }, "CRC error"},
     {"PNG huge", PngRead, [] { return PngClaiming(100000, 3000000000u); },
-     "image of 100000 x 3000000000 pixels is larger than any font sheet (at most 4096 x 32768)"},
+     "image of 100000 x 3000000000 pixels is larger than any font sheet (at most 8192 x 65536)"},
     {"PNG wide cells", PngRead, PngOfSevenWideCells,
      "image is 112 x 256 pixels, not a sheet of 16 x 16 cells 8 pixels wide: it should be 128 x "
      "256 (8 x 16 cells at scale 1)"},
