@@ -9,7 +9,9 @@ FUZZ_SECONDS ?= 30
 FUZZ_TARGETS := tests/console/fuzz_key_decoder \
                 tests/console/fuzz_console_writer \
                 tests/format/fuzz_bdf_reader \
-                tests/format/fuzz_include_reader
+                tests/format/fuzz_include_reader \
+                tests/format/fuzz_psf_reader \
+                tests/format/fuzz_png_reader
 
 .PHONY: all deps build run test test-sanitize fuzz bench format clean
 
