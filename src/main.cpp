@@ -46,10 +46,12 @@ constexpr std::string_view kHelpText =
     "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
     "  Formats, by --from/--to or by the file name's extension:\n"
     "    raw  .fon .f08 .f14 .f16 .bin .rom   the editor's own files\n"
+    "    psf  .psf .psfu .psf.gz .psfu.gz     Linux console fonts (PSF2 with a Unicode table)\n"
     "    bdf  .bdf                            X11 bitmap fonts\n"
     "    inc  .inc                            the include file (--glcd: GLCD mode's)\n"
     "    c    .h .c                           a C array (written only; --glcd, --lsb-first,\n"
     "                                         --codes 32-126, --name IDENTIFIER)\n"
+    "    png  .png                            16 x 16 glyphs, black on white (--scale N)\n"
     "  \"-\" reads standard input or writes standard output; its format must then be given.\n"
     "  Fonts must be 8 pixels wide and 8, 14 or 16 rows high; --pad adds blank rows to a\n"
     "  lower font up to the next of those. Codes beyond 255 are left out.\n";

@@ -8,6 +8,7 @@
 #include "cli/font_formats.h"
 #include "format/c_header_format.h"
 #include "format/editor_font.h"
+#include "format/png_format.h"
 
 namespace kestrova {
 
@@ -57,8 +58,9 @@ bool TakeName(Request& request, std::string_view value, std::string& error) {
 }
 
 bool TakeScale(Request& request, std::string_view value, std::string& error) {
-  request.options.scale = NumberIn(value, 1, 64);
-  if (request.options.scale < 0) error = "--scale takes a whole number from 1 to 64";
+  request.options.scale = NumberIn(value, 1, kMaxPngScale);
+  if (request.options.scale < 0)
+    error = "--scale takes a whole number from 1 to " + std::to_string(kMaxPngScale);
   return request.options.scale > 0;
 }
 
@@ -191,6 +193,7 @@ int RunConvert(std::span<const std::string_view> arguments) {
   error = OptionsNotTaken(request.options.given, *input, *output);
   if (!error.empty()) return UsageMistake(error);
   ConvertOptions& options = request.options;
+  options.outputName = outputName;
   if (options.name.empty())
     options.name = IdentifierFromFileName(outputName != "-"  ? outputName
                                           : inputName != "-" ? inputName

@@ -6,14 +6,28 @@
 #include "format/bdf_format.h"
 #include "format/c_header_format.h"
 #include "format/editor_font.h"
+#include "format/gzip_stream.h"
 #include "format/include_format.h"
+#include "format/png_format.h"
+#include "format/psf_format.h"
 #include "format/raw_format.h"
 
 namespace kestrova {
 
 namespace {
 
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) {
+                      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+                      return lower(a) == lower(b);
+                    });
+}
+
 ReadResult ReadRaw(std::string_view bytes, const ConvertOptions&) { return ParseRaw(bytes); }
+ReadResult ReadPsf(std::string_view bytes, const ConvertOptions&) { return ParsePsf(bytes); }
+ReadResult ReadPng(std::string_view bytes, const ConvertOptions&) { return ParsePng(bytes); }
 ReadResult ReadBdf(std::string_view bytes, const ConvertOptions&) { return ParseBdf(bytes); }
 ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
   return ParseInclude(bytes);
@@ -21,6 +35,22 @@ ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
 
 std::string WriteRaw(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
   return FormatRaw(fitted);
+}
+
+// The editor shows codes as code page 437, so that is what the Unicode table says they are. A
+// name ending in ".gz" gets the font gzip-compressed, as the console tools read it.
+std::string WritePsf(const BitmapFont& fitted, const ConvertOptions& options, std::string& error) {
+  std::string psf = FormatPsf(fitted, CodePage::Cp437);
+  if (!EndsWithIgnoringCase(options.outputName, ".gz")) return psf;
+  GzipResult compressed = DeflateGzip(psf);
+  error = compressed.error;
+  return std::move(compressed.bytes);
+}
+
+std::string WritePng(const BitmapFont& fitted, const ConvertOptions& options, std::string& error) {
+  PngResult png = FormatPng(fitted, options.scale);
+  error = png.error;
+  return std::move(png.bytes);
 }
 
 std::string WriteBdf(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
@@ -45,28 +75,23 @@ std::string WriteCHeader(const BitmapFont& fitted, const ConvertOptions& options
 }
 
 constexpr std::string_view kRawExtensions[] = {".fon", ".f08", ".f14", ".f16", ".bin", ".rom"};
+constexpr std::string_view kPsfExtensions[] = {".psf", ".psfu", ".psf.gz", ".psfu.gz"};
 constexpr std::string_view kBdfExtensions[] = {".bdf"};
 constexpr std::string_view kIncludeExtensions[] = {".inc"};
 constexpr std::string_view kCExtensions[] = {".h", ".c"};
+constexpr std::string_view kPngExtensions[] = {".png"};
 
 constexpr unsigned kPadding = kOptionPad;
 
 const FontFormat kFormats[] = {
     {"raw", kRawExtensions, ReadRaw, WriteRaw, 0, 0},
+    {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, 0},
     {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0},
     {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
      kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName},
+    {"png", kPngExtensions, ReadPng, WritePng, kPadding, kOptionScale},
 };
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) {
-                      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-                      return lower(a) == lower(b);
-                    });
-}
 
 }  // namespace
 

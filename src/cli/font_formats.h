@@ -28,6 +28,7 @@ struct ConvertOptions {
   int lastCode = 255;
   std::string name;  // the C identifier, from --name or the file names
   int scale = 1;
+  std::string outputName;  // the OUTPUT argument, "-" for standard output
 };
 
 // A file format the converter knows. A reader makes a font from the input's bytes (fitting

@@ -100,7 +100,7 @@ TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryHeight) {
   for (int height : {8, 14, 16}) {
     std::string table = TableOf(height);
     WriteWholeFile("x.fon", table);
-    for (std::string format : {"bdf", "inc"}) {
+    for (std::string format : {"bdf", "inc", "psf", "psfu.gz", "png"}) {
       SCOPED_TRACE(format + " " + std::to_string(height));
       ProgramResult there = Convert({"x.fon", "x." + format});
       ASSERT_EQ(there.exitCode, 0) << there.err;
@@ -110,6 +110,36 @@ TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryHeight) {
       EXPECT_EQ(ReadWholeFile("y.fon"), table);
     }
   }
+}
+
+// Every console font of Debian's console-setup-linux that is 8 pixels wide and 8, 14 or 16 rows
+// high converts to raw, and raw to a compressed PSF and back gives the same glyphs; the others
+// are refused by their size, and the glyphs beyond 255 of 512-glyph fonts are counted.
+TEST_F(ConvertTest, ConsoleFontsConvertToRawAndBack) {
+  int converted = 0;
+  int refused = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/consolefonts")) {
+    std::string path = entry.path().string();
+    if (!path.ends_with(".psf.gz")) continue;
+    SCOPED_TRACE(path);
+    ProgramResult run = Convert({path, "x.fon"});
+    if (run.exitCode != 0) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_TRUE(run.err.starts_with("kestrova: " + path + ": the glyphs are ")) << run.err;
+      ++refused;
+      continue;
+    }
+    EXPECT_TRUE(run.err.empty() || run.err == "kestrova: " + path +
+                                                  ": 256 codes beyond 255 left out (the editor's "
+                                                  "fonts hold codes 0 to 255)\n")
+        << run.err;
+    ASSERT_EQ(Convert({"x.fon", "x.psf.gz"}).exitCode, 0);
+    ASSERT_EQ(Convert({"x.psf.gz", "y.fon"}).exitCode, 0);
+    EXPECT_TRUE(ReadWholeFile("y.fon") == ReadWholeFile("x.fon"));
+    ++converted;
+  }
+  EXPECT_GT(converted, 100);
+  EXPECT_GT(refused, 10);
 }
 
 TEST_F(ConvertTest, StandardInputAndOutputNeedTheirFormats) {
@@ -329,6 +359,14 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
   WriteWholeFile("notinc.inc", "This is a letter, not an include file.\n");
   WriteWholeFile("binary.inc", TableOf(16));
   WriteWholeFile("x16.fon", TableOf(16));
+  ASSERT_EQ(Convert({"x16.fon", "x16.psf"}).exitCode, 0);
+  ASSERT_EQ(Convert({"x16.fon", "x16.psf.gz"}).exitCode, 0);
+  ASSERT_EQ(Convert({"x16.fon", "x16.png"}).exitCode, 0);
+  WriteWholeFile("short.psf", ReadWholeFile("x16.psf").substr(0, 100));
+  WriteWholeFile("short.psf.gz", ReadWholeFile("x16.psf.gz").substr(0, 300));
+  WriteWholeFile("short.png", ReadWholeFile("x16.png").substr(0, 200));
+  WriteWholeFile("magic.psf", "not a font at all");
+  WriteWholeFile("magic.png", "GIF89a");
   std::filesystem::create_directory("folder.fon");
   WriteWholeFile("target.inc", "an older include");
 
@@ -339,6 +377,12 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
       {{"short.fon", "out.bdf"}, "short.fon: 100" + rawSizes},
       {{"nine.fon", "target.inc"}, "nine.fon: 2304" + rawSizes},
       {{"magic.bdf", "out.fon"}, "magic.bdf: line 1: not a BDF font (no STARTFONT)"},
+      {{"short.psf", "out.fon"},
+       "short.psf: ends at byte 100 where its 256 glyphs of 16 bytes need 4128"},
+      {{"magic.psf", "out.fon"}, "magic.psf: not a PSF font: wrong magic at byte 0"},
+      {{"short.psf.gz", "target.inc"}, "short.psf.gz: gzip data ends early at byte 300"},
+      {{"short.png", "out.fon"}, "short.png: PNG cannot be read at byte 200: the file ends early"},
+      {{"magic.png", "out.fon"}, "magic.png: not a PNG image: wrong signature at byte 0"},
       {{"noendchar.bdf", "target.inc"},
        "noendchar.bdf: line 9: glyph \"A\" (line 4) has no ENDCHAR"},
       {{"noendfont.bdf", "out.fon"}, "noendfont.bdf: line 10: the text ends before ENDFONT"},
@@ -388,9 +432,10 @@ TEST_F(ConvertTest, UsageMistakesShowTheUsage) {
       {{"x.fon", "a.bdf", "b.bdf"}, "one INPUT and one OUTPUT only; \"b.bdf\" is a third"},
       {{"x.fon", "x.bdf", "--bold"}, "unknown option --bold"},
       {{"x.fon", "x.bdf", "--to"}, "--to needs a value"},
-      {{"x.fon", "x.out", "--to", "ttf"}, "--to: unknown format \"ttf\" (raw, bdf, inc, c)"},
+      {{"x.fon", "x.out", "--to", "ttf"},
+       "--to: unknown format \"ttf\" (raw, psf, bdf, inc, c, png)"},
       {{"x.fon", "x.txt"},
-       "x.txt: the name does not tell the format; give --to FORMAT (raw, bdf, inc, c)"},
+       "x.txt: the name does not tell the format; give --to FORMAT (raw, psf, bdf, inc, c, png)"},
       {{"-", "x.bdf"}, "standard input needs --from FORMAT"},
       {{"x.fon", "-"}, "standard output needs --to FORMAT"},
       {{"x.h", "x.fon"}, "c can be written but not read"},
