@@ -43,7 +43,7 @@ constexpr std::string_view kHelpText =
     "\n"
     "Converting a font without the editor (exit status 0, or 1 with one line on stderr):\n"
     "  kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
-    "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
+    "                     [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
     "  Formats, by --from/--to or by the file name's extension:\n"
     "    raw  .fon .f08 .f14 .f16 .bin .rom   the editor's own files\n"
     "    psf  .psf .psfu .psf.gz .psfu.gz     Linux console fonts (PSF2 with a Unicode table)\n"
