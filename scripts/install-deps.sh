@@ -4,9 +4,12 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev tmux console-setup-linux)
-# FreeType's headers, and the fonts and the independent PCF reader its tests check against.
-packages+=(libfreetype-dev fonts-unifont unifont fonts-terminus-otb xfonts-terminus
-  fonts-dejavu-core python3-pil time)
+# PSF, gzip and PNG: the libraries' headers, and kbd and Pillow to check what they write.
+packages+=(zlib1g-dev libpng-dev kbd python3-pil)
+# BDF: X11's bdftopcf and Terminus, turned into BDF by pcf2bdf, as independent checks.
+packages+=(xfonts-utils xfonts-terminus pcf2bdf)
+# FreeType's headers, the fonts its tests check against, and GNU time for its measurement.
+packages+=(libfreetype-dev fonts-unifont unifont fonts-terminus-otb fonts-dejavu-core time)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -48,8 +48,7 @@ Cell Blank(int height) { return Cell(static_cast<std::size_t>(height), 0); }
 // Pillow's PCF reader, independent of FreeType, through tests/format/pcf_glyphs.py: the cells of
 // every code the font numbers.
 std::map<int, Cell> PillowPcfGlyphs(const std::string& path, int height) {
-  // Pillow is Debian's python3-pil, so Debian's interpreter runs it.
-  std::string command = "/usr/bin/python3 " PCF_GLYPHS_SCRIPT " " + path + " " +
+  std::string command = KESTROVA_PYTHON " " PCF_GLYPHS_SCRIPT " " + path + " " +
                         std::to_string(kFreeTypeCellWidth) + " " + std::to_string(height);
   std::map<int, Cell> glyphs;
   FILE* pipe = ::popen(command.c_str(), "r");
@@ -229,7 +228,8 @@ struct PillowMetrics {
 
 std::map<int, PillowMetrics> PillowDejaVuSansMetrics() {
   std::string command =
-      "/usr/bin/python3 -c \"from PIL import ImageFont\n"
+      KESTROVA_PYTHON
+      " -c \"from PIL import ImageFont\n"
       "for size in range(4, 20):\n"
       "  f = ImageFont.truetype('" +
       kDejaVuSans +
