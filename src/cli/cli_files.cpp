@@ -17,14 +17,14 @@ std::string SystemError(std::string_view what, int errorNumber) {
   return std::string(what) + ": " + std::strerror(errorNumber);
 }
 
-std::string TooLarge() {
-  return "more than " + std::to_string(kMaxInputBytes >> 20) + " MB, larger than any font";
+std::string TooLarge(std::size_t maxBytes) {
+  return "more than " + std::to_string(maxBytes >> 20) + " MB, larger than any font";
 }
 
 // Reads up to the cap and one byte more, so that an input over the cap is known as such.
-bool ReadBounded(int fd, std::string& bytes, std::string& error) {
+bool ReadBounded(int fd, std::string& bytes, std::string& error, std::size_t maxBytes) {
   std::array<char, 65536> chunk;
-  while (bytes.size() <= kMaxInputBytes) {
+  while (bytes.size() <= maxBytes) {
     ssize_t count = ::read(fd, chunk.data(), chunk.size());
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
@@ -34,7 +34,7 @@ bool ReadBounded(int fd, std::string& bytes, std::string& error) {
     if (count == 0) return true;
     bytes.append(chunk.data(), static_cast<std::size_t>(count));
   }
-  error = TooLarge();
+  error = TooLarge(maxBytes);
   return false;
 }
 
@@ -76,11 +76,12 @@ std::string OutputLabel(std::string_view name) {
   return name == "-" ? "standard output" : std::string(name);
 }
 
-bool ReadInputFile(const std::string& name, std::string& bytes, std::string& error) {
+bool ReadInputFile(const std::string& name, std::string& bytes, std::string& error,
+                   std::size_t maxBytes) {
   bytes.clear();
   if (name == "-") {
-    bytes.reserve(kMaxInputBytes + 1);
-    return ReadBounded(STDIN_FILENO, bytes, error);
+    bytes.reserve(maxBytes + 1);
+    return ReadBounded(STDIN_FILENO, bytes, error, maxBytes);
   }
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -97,13 +98,13 @@ bool ReadInputFile(const std::string& name, std::string& bytes, std::string& err
   } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
     ok = false;
     error = "is a device, not a font file";
-  } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > kMaxInputBytes) {
+  } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > maxBytes) {
     ok = false;
-    error = TooLarge();
+    error = TooLarge(maxBytes);
   } else {
     bytes.reserve(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1
-                                          : kMaxInputBytes + 1);
-    ok = ReadBounded(fd, bytes, error);
+                                          : maxBytes + 1);
+    ok = ReadBounded(fd, bytes, error, maxBytes);
   }
   ::close(fd);
   return ok;

@@ -15,8 +15,9 @@ std::string InputLabel(std::string_view name);
 std::string OutputLabel(std::string_view name);
 
 // Reads the whole file, or standard input for "-": a regular file or a pipe, at most
-// kMaxInputBytes. False with `error` saying why (without the file's name).
-bool ReadInputFile(const std::string& name, std::string& bytes, std::string& error);
+// `maxBytes`. False with `error` saying why (without the file's name).
+bool ReadInputFile(const std::string& name, std::string& bytes, std::string& error,
+                   std::size_t maxBytes = kMaxInputBytes);
 
 // Writes `bytes` to standard output for "-", else to a new file in the target's directory that
 // is renamed over the target once it is complete, so that a failure leaves no output file and

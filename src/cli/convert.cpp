@@ -14,7 +14,8 @@ namespace kestrova {
 
 const std::string_view kConvertUsage =
     "Usage: kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
-    "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n";
+    "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
+    "                          [--height 8|14|16] [--size PIXELS] [--codepage 437|latin1]\n";
 
 namespace {
 
@@ -64,6 +65,33 @@ bool TakeScale(Request& request, std::string_view value, std::string& error) {
   return request.options.scale > 0;
 }
 
+// The reader refuses a height or size out of its range, naming the font; only what is not a
+// number at all is a usage mistake.
+bool TakeHeight(Request& request, std::string_view value, std::string& error) {
+  request.options.height = NumberIn(value, 0, 9999);
+  if (request.options.height < 0) error = "--height takes 8, 14 or 16";
+  return request.options.height >= 0;
+}
+
+bool TakeSize(Request& request, std::string_view value, std::string& error) {
+  int size = NumberIn(value, 0, 9999);
+  if (size < 0) error = "--size takes a whole number of pixels from 1 to 255";
+  if (size >= 0) request.options.size = size;
+  return size >= 0;
+}
+
+bool TakeCodePage(Request& request, std::string_view value, std::string& error) {
+  if (value == "437") {
+    request.options.codePage = CodePage::Cp437;
+  } else if (value == "latin1") {
+    request.options.codePage = CodePage::Latin1;
+  } else {
+    error = "--codepage takes 437 or latin1";
+    return false;
+  }
+  return true;
+}
+
 bool TakeFrom(Request& request, std::string_view value, std::string&) {
   request.from = value;
   return true;
@@ -91,6 +119,9 @@ const OptionSpelling kOptions[] = {
     {"--name", kOptionName, nullptr, TakeName},
     {"--pad", kOptionPad, &ConvertOptions::pad, nullptr},
     {"--scale", kOptionScale, nullptr, TakeScale},
+    {"--height", kOptionHeight, nullptr, TakeHeight},
+    {"--size", kOptionSize, nullptr, TakeSize},
+    {"--codepage", kOptionCodePage, nullptr, TakeCodePage},
 };
 
 const OptionSpelling* OptionSpelled(std::string_view word) {
@@ -155,6 +186,16 @@ const FontFormat* ChooseFormat(const std::string& named, const std::string& file
   return format;
 }
 
+// --height and --size draw a font that has no cells of its own; every other input has them.
+std::string CellOptionNotTaken(unsigned given, const FontFormat& input) {
+  unsigned notTaken = given & (kOptionHeight | kOptionSize) & ~input.readOptions;
+  for (const OptionSpelling& option : kOptions)
+    if ((notTaken & option.bit) != 0)
+      return std::string(option.spelling) + " applies only to ttf and pcf input; " +
+             std::string(input.name) + " takes its height from the file";
+  return {};
+}
+
 std::string OptionsNotTaken(unsigned given, const FontFormat& input, const FontFormat& output) {
   unsigned notTaken = given & ~(input.readOptions | output.writeOptions);
   for (const OptionSpelling& option : kOptions)
@@ -189,7 +230,10 @@ int RunConvert(std::span<const std::string_view> arguments) {
   if (input->read == nullptr)
     return UsageMistake(std::string(input->name) + " can be written but not read");
   if (output->write == nullptr)
-    return UsageMistake(std::string(output->name) + " can be read but not written");
+    return Refuse(OutputLabel(outputName),
+                  std::string(output->name) + " can be read but not written");
+  error = CellOptionNotTaken(request.options.given, *input);
+  if (!error.empty()) return Refuse(InputLabel(inputName), error);
   error = OptionsNotTaken(request.options.given, *input, *output);
   if (!error.empty()) return UsageMistake(error);
   ConvertOptions& options = request.options;
@@ -201,7 +245,8 @@ int RunConvert(std::span<const std::string_view> arguments) {
 
   std::string inputLabel = InputLabel(inputName);
   std::string bytes;
-  if (!ReadInputFile(inputName, bytes, error)) return Refuse(inputLabel, error);
+  if (!ReadInputFile(inputName, bytes, error, input->maxInputBytes))
+    return Refuse(inputLabel, error);
   ReadResult read = input->read(bytes, options);
   if (!read.Ok()) return Refuse(inputLabel, read.error);
   ReadResult fitted = FitToEditorFont(std::move(read.font), options.pad);

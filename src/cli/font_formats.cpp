@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/cli_files.h"
 #include "format/bdf_format.h"
 #include "format/c_header_format.h"
 #include "format/editor_font.h"
+#include "format/freetype_font.h"
 #include "format/gzip_stream.h"
 #include "format/include_format.h"
 #include "format/png_format.h"
@@ -33,14 +35,23 @@ ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
   return ParseInclude(bytes);
 }
 
+ReadResult ReadFreeType(std::string_view bytes, const ConvertOptions& options) {
+  FreeTypeOptions drawing;
+  drawing.height = options.height;
+  drawing.size = options.size;
+  drawing.codePage = options.codePage;
+  return ParseFreeTypeFont(bytes, drawing);
+}
+
 std::string WriteRaw(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
   return FormatRaw(fitted);
 }
 
-// The editor shows codes as code page 437, so that is what the Unicode table says they are. A
-// name ending in ".gz" gets the font gzip-compressed, as the console tools read it.
+// The editor shows codes as code page 437, so that is what the Unicode table says they are,
+// unless --codepage names another. A name ending in ".gz" gets the font gzip-compressed, as the
+// console tools read it.
 std::string WritePsf(const BitmapFont& fitted, const ConvertOptions& options, std::string& error) {
-  std::string psf = FormatPsf(fitted, CodePage::Cp437);
+  std::string psf = FormatPsf(fitted, options.codePage);
   if (!EndsWithIgnoringCase(options.outputName, ".gz")) return psf;
   GzipResult compressed = DeflateGzip(psf);
   error = compressed.error;
@@ -80,17 +91,24 @@ constexpr std::string_view kBdfExtensions[] = {".bdf"};
 constexpr std::string_view kIncludeExtensions[] = {".inc"};
 constexpr std::string_view kCExtensions[] = {".h", ".c"};
 constexpr std::string_view kPngExtensions[] = {".png"};
+constexpr std::string_view kTrueTypeExtensions[] = {".ttf", ".otf", ".ttc", ".otb", ".woff"};
+constexpr std::string_view kPcfExtensions[] = {".pcf", ".pcf.gz"};
 
 constexpr unsigned kPadding = kOptionPad;
+constexpr unsigned kDrawing = kOptionHeight | kOptionSize | kOptionCodePage;
+constexpr std::size_t kBitmapCap = kMaxInputBytes;
+constexpr std::size_t kOutlineCap = kFreeTypeMaxFontBytes;
 
 const FontFormat kFormats[] = {
-    {"raw", kRawExtensions, ReadRaw, WriteRaw, 0, 0},
-    {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, 0},
-    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0},
-    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd},
+    {"raw", kRawExtensions, ReadRaw, WriteRaw, 0, 0, kBitmapCap},
+    {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap},
+    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBitmapCap},
+    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
-     kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName},
-    {"png", kPngExtensions, ReadPng, WritePng, kPadding, kOptionScale},
+     kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
+    {"png", kPngExtensions, ReadPng, WritePng, kPadding, kOptionScale, kBitmapCap},
+    {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
+    {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "format/bitmap_font.h"
+#include "format/code_pages.h"
+#include "format/editor_font.h"
 
 namespace kestrova {
 
@@ -17,6 +20,9 @@ enum ConvertOption : unsigned {
   kOptionName = 1u << 3,
   kOptionPad = 1u << 4,
   kOptionScale = 1u << 5,
+  kOptionHeight = 1u << 6,
+  kOptionSize = 1u << 7,
+  kOptionCodePage = 1u << 8,
 };
 
 struct ConvertOptions {
@@ -29,6 +35,12 @@ struct ConvertOptions {
   std::string name;  // the C identifier, from --name or the file names
   int scale = 1;
   std::string outputName;  // the OUTPUT argument, "-" for standard output
+  // Drawing a TrueType, OpenType or PCF font: the cell's rows, the pixel size (the font's own
+  // choice when absent), and the character of each code, which also names the codes in a PSF's
+  // Unicode table.
+  int height = kEditorMaxHeight;
+  std::optional<int> size;
+  CodePage codePage = CodePage::Cp437;
 };
 
 // A file format the converter knows. A reader makes a font from the input's bytes (fitting
@@ -41,6 +53,7 @@ struct FontFormat {
   std::string (*write)(const BitmapFont& fitted, const ConvertOptions& options, std::string& error);
   unsigned readOptions;
   unsigned writeOptions;
+  std::size_t maxInputBytes;  // the most the input may hold
 };
 
 std::span<const FontFormat> FontFormats();

@@ -62,8 +62,9 @@ const FreeTypeApi& LoadFreeType() {
 
 // Everything FreeType allocates for one font comes out of a fixed budget, so that a hostile
 // font (a PCF whose gzip stream claims huge tables, say) fails with FT_Err_Out_Of_Memory
-// instead of taking the machine's memory.
-constexpr std::size_t kFreeTypeMemoryBudget = 48u * 1024 * 1024;
+// instead of taking the machine's memory. Unifont, the largest font of the tests, needs less
+// than 4 MB.
+constexpr std::size_t kFreeTypeMemoryBudget = 8u * 1024 * 1024;
 constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
 
 struct MemoryBudget {
@@ -502,7 +503,7 @@ Drawing DrawAtChosenSize(const FreeTypeApi& api, FT_Face face, const CharacterMa
 }
 
 std::string OptionsError(const FreeTypeOptions& options) {
-  if (!IsFreeTypeCellHeight(options.height)) return "the height must be 8, 14 or 16 rows";
+  if (!IsEditorHeight(options.height)) return "the height must be 8, 14 or 16 rows";
   if (options.width < 1 || options.width > kFreeTypeMaxSize)
     return "the width must be from 1 to " + std::to_string(kFreeTypeMaxSize) + " pixels";
   if (options.size && (*options.size < 1 || *options.size > kFreeTypeMaxSize))
@@ -535,8 +536,6 @@ std::vector<std::string> DrawingNotices(const Drawing& drawing, const FreeTypeOp
 
 }  // namespace
 
-bool IsFreeTypeCellHeight(int height) { return height == 8 || height == 14 || height == 16; }
-
 ReadResult ParseFreeTypeFont(std::string_view bytes, const FreeTypeOptions& options) {
   ReadResult result;
   result.error = OptionsError(options);
@@ -546,8 +545,8 @@ ReadResult ParseFreeTypeFont(std::string_view bytes, const FreeTypeOptions& opti
     return result;
   }
   if (bytes.size() > kFreeTypeMaxFontBytes) {
-    result.error = "is larger than " + std::to_string(kFreeTypeMaxFontBytes >> 20) +
-                   " MiB, more than any font";
+    result.error =
+        "more than " + std::to_string(kFreeTypeMaxFontBytes >> 20) + " MB, larger than any font";
     return result;
   }
   const FreeTypeApi& api = LoadFreeType();

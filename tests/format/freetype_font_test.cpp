@@ -49,7 +49,7 @@ Cell Blank(int height) { return Cell(static_cast<std::size_t>(height), 0); }
 // every code the font numbers.
 std::map<int, Cell> PillowPcfGlyphs(const std::string& path, int height) {
   std::string command = KESTROVA_PYTHON " " PCF_GLYPHS_SCRIPT " " + path + " " +
-                        std::to_string(kFreeTypeCellWidth) + " " + std::to_string(height);
+                        std::to_string(kEditorWidth) + " " + std::to_string(height);
   std::map<int, Cell> glyphs;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return glyphs;
@@ -251,7 +251,7 @@ TEST(FreeTypeFont, TheAdvanceRuleSetsTheSizeOfAProportionalFont) {
   ASSERT_EQ(metrics.size(), 16u);
   int ruleSize = 0;
   for (auto [size, m] : metrics)
-    if (m.widestAdvance <= kFreeTypeCellWidth) ruleSize = size;
+    if (m.widestAdvance <= kEditorWidth) ruleSize = size;
   ASSERT_LE(metrics.at(ruleSize + 1).line, 16) << "the line would fit one size more";
   FreeTypeOptions atRuleSize;
   atRuleSize.size = ruleSize;
@@ -293,7 +293,7 @@ TEST(FreeTypeFont, RefusesWhatItCannotDrawWithOneLine) {
       {"random bytes", RandomBytes(4096), {}, "not a TrueType, OpenType or PCF font"},
       {"zeros", std::string(65536, '\0'), {}, "not a TrueType, OpenType or PCF font"},
       {"empty", "", {}, "is empty"},
-      {"too large", std::string(kFreeTypeMaxFontBytes + 1, '\0'), {}, "larger than 32 MiB"},
+      {"too large", std::string(kFreeTypeMaxFontBytes + 1, '\0'), {}, "more than 12 MB"},
       {"size 0", dejaVu, sizeZero, "size must be a whole number of pixels from 1 to 255"},
       {"size 1000", dejaVu, sizeHuge, "size must be a whole number of pixels from 1 to 255"},
       {"height 12", dejaVu, heightTwelve, "height must be 8, 14 or 16"},
