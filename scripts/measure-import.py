@@ -44,12 +44,14 @@ def cp437_code_points():
     return ",".join("%x" % p for p in points)
 
 
-def run(command):
-    """Runs a whole process; returns (seconds, exit status, last line of stderr)."""
+def run(command, stdin=None):
+    """Runs a whole process, with standard input from the file `stdin`; returns (seconds, exit
+    status, last line of stderr)."""
     started = time.perf_counter()
     try:
-        process = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                 timeout=TIMEOUT)
+        with open(stdin or os.devnull, "rb") as source:
+            process = subprocess.run(command, stdin=source, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         return TIMEOUT, "timeout", ""
     elapsed = time.perf_counter() - started
@@ -57,11 +59,11 @@ def run(command):
     return elapsed, process.returncode, lines[-1] if lines else ""
 
 
-def peak_kib(command, directory):
+def peak_kib(command, directory, stdin=None):
     """The process's VmHWM through GNU time, whose own small image is all that precedes exec
     (a child forked from this Python would count Python's memory too)."""
     report = os.path.join(directory, "time.out")
-    _, status, error = run(["/usr/bin/time", "-f", "%M", "-o", report] + command)
+    _, status, error = run(["/usr/bin/time", "-f", "%M", "-o", report] + command, stdin)
     with open(report) as f:
         lines = f.read().split()
     return int(lines[-1]) if lines and lines[-1].isdigit() else -1, status, error
@@ -110,7 +112,7 @@ def time_against_floor(kestrova, floor, directory):
 
 
 def hostile_inputs(directory):
-    """Files the converter must refuse: (name, path, extra options)."""
+    """Files the converter must refuse: (name, path, extra options, standard input)."""
     with open(DEJAVU_MONO, "rb") as f:
         font = f.read()
     cases = {"half.ttf": font[:len(font) // 2],
@@ -122,14 +124,19 @@ def hostile_inputs(directory):
         f.write(b"\x01fcp")
         for _ in range(200):
             f.write(bytes(MIB))
-    paths.append(("bomb.pcf.gz", bomb, []))
+    paths.append(("bomb.pcf.gz", bomb, [], None))
     for name, data in cases.items():
         path = os.path.join(directory, name)
         with open(path, "wb") as f:
             f.write(data)
-        paths.append((name, path, []))
-    paths.append(("/dev/zero as ttf", "/dev/zero", ["--from", "ttf"]))
-    paths.append(("a directory named .ttf", os.path.join(directory, "dir.ttf"), []))
+        paths.append((name, path, [], None))
+    paths.append(("/dev/zero as ttf", "/dev/zero", ["--from", "ttf"], None))
+    paths.append(("a directory named .ttf", os.path.join(directory, "dir.ttf"), [], None))
+    # 64 MiB of zeros through a pipe: read up to the cap and no further.
+    zeros = os.path.join(directory, "zeros")
+    with open(zeros, "wb") as f:
+        f.truncate(64 * MIB)
+    paths.append(("64 MiB of zeros as stdin", "-", ["--from", "ttf"], zeros))
     os.mkdir(os.path.join(directory, "dir.ttf"))
     return paths
 
@@ -147,12 +154,14 @@ def peak_memory(kestrova, directory):
                ("DejaVu Sans Mono, 16 rows", DEJAVU_MONO, []),
                ("DejaVu Sans Mono, size 24", DEJAVU_MONO, ["--size", "24"]),
                ("DejaVu Sans, 16 rows", DEJAVU_SANS, [])]
+    imports = [case + (None,) for case in imports]
     print("Peak memory (VmHWM), target < 16 MiB:")
     worst = 0
-    for name, path, options in imports + hostile_inputs(directory):
-        kib, status, error = peak_kib([kestrova, "--convert", path, out] + options, directory)
+    for name, path, options, stdin in imports + hostile_inputs(directory):
+        kib, status, error = peak_kib([kestrova, "--convert", path, out] + options, directory,
+                                      stdin)
         worst = max(worst, kib)
-        print("  %-26s %5.1f MiB  exit %s  %s" % (name, kib / 1024, status, error))
+        print("  %-28s %5.1f MiB  exit %s  %s" % (name, kib / 1024, status, error))
     print("  worst %.1f MiB" % (worst / 1024))
 
 

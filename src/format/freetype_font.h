@@ -13,8 +13,9 @@ namespace kestrova {
 // TrueType, OpenType (outline or bitmap-only), WOFF and X11 PCF (plain or gzip-compressed),
 // drawn by FreeType into cells of the editor's shape.
 inline constexpr int kFreeTypeMaxSize = 255;  // pixels
-// Unifont, with a glyph for every character of Unicode's first plane, is 5 MB.
-inline constexpr std::size_t kFreeTypeMaxFontBytes = std::size_t{12} << 20;
+// Unifont, with a glyph for every character of Unicode's first plane, is 5 MB; fonts beyond
+// 8 MB are made for scripts whose glyphs are wider than a cell.
+inline constexpr std::size_t kFreeTypeMaxFontBytes = std::size_t{8} << 20;
 
 struct FreeTypeOptions {
   int width = kEditorWidth;

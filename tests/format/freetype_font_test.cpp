@@ -293,7 +293,7 @@ TEST(FreeTypeFont, RefusesWhatItCannotDrawWithOneLine) {
       {"random bytes", RandomBytes(4096), {}, "not a TrueType, OpenType or PCF font"},
       {"zeros", std::string(65536, '\0'), {}, "not a TrueType, OpenType or PCF font"},
       {"empty", "", {}, "is empty"},
-      {"too large", std::string(kFreeTypeMaxFontBytes + 1, '\0'), {}, "more than 12 MB"},
+      {"too large", std::string(kFreeTypeMaxFontBytes + 1, '\0'), {}, "more than 8 MB"},
       {"size 0", dejaVu, sizeZero, "size must be a whole number of pixels from 1 to 255"},
       {"size 1000", dejaVu, sizeHuge, "size must be a whole number of pixels from 1 to 255"},
       {"height 12", dejaVu, heightTwelve, "height must be 8, 14 or 16"},
