@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -25,7 +26,9 @@ std::string TooLarge() {
 bool ReadBounded(int fd, std::string& bytes, std::string& error) {
   std::array<char, 65536> chunk;
   while (bytes.size() <= kMaxInputBytes) {
-    ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    // Never more than the cap allows, so that the string never grows past what was reserved.
+    std::size_t room = std::min(chunk.size(), kMaxInputBytes + 1 - bytes.size());
+    ssize_t count = ::read(fd, chunk.data(), room);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       error = SystemError("cannot read", errno);
