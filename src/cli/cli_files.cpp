@@ -22,13 +22,13 @@ std::string TooLarge(std::size_t maxBytes) {
   return "more than " + std::to_string(maxBytes >> 20) + " MB, larger than any font";
 }
 
-// Reads up to the cap and one byte more, so that an input over the cap is known as such; no
-// read goes past that byte, so the string never outgrows the capacity reserved for it.
+// Reads up to the cap and one byte more, so that an input over the cap is known as such.
 bool ReadBounded(int fd, std::string& bytes, std::string& error, std::size_t maxBytes) {
   std::array<char, 65536> chunk;
   while (bytes.size() <= maxBytes) {
-    std::size_t wanted = std::min(chunk.size(), maxBytes + 1 - bytes.size());
-    ssize_t count = ::read(fd, chunk.data(), wanted);
+    // Never more than the cap allows, so that the string never grows past what was reserved.
+    std::size_t room = std::min(chunk.size(), maxBytes + 1 - bytes.size());
+    ssize_t count = ::read(fd, chunk.data(), room);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       error = SystemError("cannot read", errno);

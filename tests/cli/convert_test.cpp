@@ -142,6 +142,18 @@ TEST_F(ConvertTest, ConsoleFontsConvertToRawAndBack) {
   EXPECT_GT(refused, 10);
 }
 
+TEST_F(ConvertTest, ExtensionsTellTheFormatInAnyCase) {
+  WriteWholeFile("A.F14", TableOf(14));
+  const std::vector<std::string> chain = {"A.F14", "b.PSFU.GZ", "c.Bdf", "d.rom",
+                                          "e.INC", "f.bin",     "g.png", "h.f14"};
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    ProgramResult run = Convert({chain[i], chain[i + 1]});
+    ASSERT_EQ(run.exitCode, 0) << chain[i] << ": " << run.err;
+  }
+  EXPECT_EQ(ReadWholeFile("h.f14"), TableOf(14));
+  EXPECT_EQ(ReadWholeFile("b.PSFU.GZ").substr(0, 2), "\x1f\x8b");
+}
+
 TEST_F(ConvertTest, StandardInputAndOutputNeedTheirFormats) {
   WriteWholeFile("x.fon", TableOf(14));
   ProgramResult toFile = Convert({"x.fon", "x.bdf"});
