@@ -11,7 +11,11 @@
 The floor's size is the one whose output equals the converter's, which also shows that both
 draw the same glyphs.
 
-Usage: measure-import.py [BUILD_DIR]   (default: build)
+With a second build directory (the same program without FreeType, say), also compares the
+paths that never draw a font: `--version` and a .psf.gz console font to raw, alternating,
+medians and median ratio (target: 1.00, nothing slower).
+
+Usage: measure-import.py [BUILD_DIR [BASELINE_BUILD_DIR]]   (default: build)
 """
 import gzip
 import os
@@ -165,6 +169,24 @@ def peak_memory(kestrova, directory):
     print("  worst %.1f MiB" % (worst / 1024))
 
 
+def compare_with_baseline(kestrova, baseline, directory):
+    console_font = "/usr/share/consolefonts/Lat15-VGA16.psf.gz"
+    out = os.path.join(directory, "console.fon")
+    print("Paths without FreeType against %s, %d runs each, alternating:" % (baseline, RUNS))
+    for name, arguments in (("--version", ["--version"]),
+                            ("psf.gz -> raw", ["--convert", console_font, out])):
+        ours, theirs, ratios = [], [], []
+        for _ in range(RUNS):
+            a = run([kestrova] + arguments)[0]
+            b = run([baseline] + arguments)[0]
+            ours.append(a)
+            theirs.append(b)
+            ratios.append(a / b)
+        print("  %-14s %.2f ms against %.2f ms, median ratio %.2fx" % (
+            name, 1000 * statistics.median(ours), 1000 * statistics.median(theirs),
+            statistics.median(ratios)))
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     kestrova = os.path.abspath(os.path.join(build, "kestrova"))
@@ -172,6 +194,9 @@ def main():
         floor = build_floor(directory)
         time_against_floor(kestrova, floor, directory)
         peak_memory(kestrova, directory)
+        if len(sys.argv) > 2:
+            compare_with_baseline(kestrova, os.path.abspath(os.path.join(sys.argv[2], "kestrova")),
+                                  directory)
 
 
 main()
