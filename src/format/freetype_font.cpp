@@ -251,6 +251,44 @@ Drawing DrawingError(std::string error) {
   return drawing;
 }
 
+// Choosing a size draws glyphs at several sizes; a hostile font could make each glyph huge or
+// slow to load, so one font gets a fixed amount of work. DejaVu Sans, whose size search tries
+// five sizes, loads under 1000 glyphs, and 256 glyphs at 255 pixels cover 17 million pixels.
+constexpr long kMaxGlyphLoads = 16 * 256;
+constexpr long long kMaxPixelsRendered = 1LL << 26;
+constexpr std::string_view kTooMuchWork =
+    "needs far more drawing than any font: damaged or hostile";
+
+// One font being drawn: FreeType's face, how codes find its glyphs, the cell, and the work left.
+struct Drawer {
+  const FreeTypeApi& api;
+  FT_Face face;
+  CharacterMap map;
+  const FreeTypeOptions& options;
+  long glyphLoadsLeft = kMaxGlyphLoads;
+  long long pixelsLeft = kMaxPixelsRendered;
+};
+
+// Loads a glyph for monochrome drawing; says what went wrong, or nothing.
+std::string LoadGlyph(Drawer& drawer, FT_UInt index) {
+  if (drawer.glyphLoadsLeft-- <= 0) return std::string(kTooMuchWork);
+  if (FT_Error error = drawer.api.loadGlyph(drawer.face, index, FT_LOAD_TARGET_MONO))
+    return FreeTypeErrorText(error);
+  return {};
+}
+
+// Renders the loaded glyph unless it comes as a bitmap already, charging its area first.
+std::string RenderGlyph(Drawer& drawer) {
+  FT_GlyphSlot slot = drawer.face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_BITMAP) return {};
+  auto pixels = [](FT_Pos extent) { return std::max<long long>(extent, 0) / 64 + 2; };
+  drawer.pixelsLeft -= pixels(slot->metrics.width) * pixels(slot->metrics.height);
+  if (drawer.pixelsLeft < 0) return std::string(kTooMuchWork);
+  if (FT_Error error = drawer.api.renderGlyph(slot, FT_RENDER_MODE_MONO))
+    return FreeTypeErrorText(error);
+  return {};
+}
+
 long AdvancePixels(FT_GlyphSlot slot) { return (slot->advance.x + 32) / 64; }
 
 bool BitmapIsUsable(const FT_Bitmap& bitmap) {
@@ -332,46 +370,33 @@ bool PlaceBitmap(FT_GlyphSlot slot, long ascender, int width, int height,
   return cut;
 }
 
-// A glyph many times the largest size, which only a hostile font gives, is refused before
-// FreeType renders it, so that drawing stays quick.
-bool IsAbsurdlyLarge(FT_Pos extent) { return extent > 16L * kFreeTypeMaxSize * 64; }
-
-std::string GlyphError(int code, FT_Error error) {
-  return "the glyph of code " + std::to_string(code) +
-         " cannot be drawn: " + FreeTypeErrorText(error);
+std::string GlyphError(int code, const std::string& why) {
+  return "the glyph of code " + std::to_string(code) + " cannot be drawn: " + why;
 }
 
 // Draws every code at the face's current size. With `advanceLimit`, stops as soon as one of the
 // codes 32 to 126 advances further.
-Drawing DrawCodes(const FreeTypeApi& api, FT_Face face, const CharacterMap& map,
-                  const FreeTypeOptions& options, std::optional<long> advanceLimit) {
+Drawing DrawCodes(Drawer& drawer, std::optional<long> advanceLimit) {
+  const FreeTypeOptions& options = drawer.options;
   Drawing drawing;
   drawing.font.width = options.width;
   drawing.font.height = options.height;
-  const long ascender = LineAtSize(face).ascender;
+  const long ascender = LineAtSize(drawer.face).ascender;
   const std::size_t cellBytes =
       static_cast<std::size_t>(RowBytes(options.width)) * static_cast<std::size_t>(options.height);
   for (int code : DrawingOrder()) {
     std::vector<std::uint8_t>& cell = drawing.font.glyphs[static_cast<std::uint32_t>(code)];
     cell.assign(cellBytes, 0);
-    FT_ULong character = CharacterCode(map, code);
+    FT_ULong character = CharacterCode(drawer.map, code);
     if (character == 0) continue;
-    FT_UInt index = api.getCharIndex(face, character);
+    FT_UInt index = drawer.api.getCharIndex(drawer.face, character);
     if (index == 0) {
       ++drawing.missingCodes;
       continue;
     }
-    if (FT_Error error = api.loadGlyph(face, index, FT_LOAD_TARGET_MONO)) {
-      drawing.error = GlyphError(code, error);
-      return drawing;
-    }
-    FT_GlyphSlot slot = face->glyph;
-    if (IsAbsurdlyLarge(slot->metrics.width) || IsAbsurdlyLarge(slot->metrics.height)) {
-      drawing.error = "the glyph of code " + std::to_string(code) +
-                      " is larger than any glyph drawn at " + std::to_string(kFreeTypeMaxSize) +
-                      " pixels";
-      return drawing;
-    }
+    if (std::string why = LoadGlyph(drawer, index); !why.empty())
+      return DrawingError(GlyphError(code, why));
+    FT_GlyphSlot slot = drawer.face->glyph;
     if (code >= kFirstPrintable && code <= kLastPrintable) {
       drawing.widestAdvance = std::max(drawing.widestAdvance, AdvancePixels(slot));
       if (advanceLimit && drawing.widestAdvance > *advanceLimit) {
@@ -379,17 +404,11 @@ Drawing DrawCodes(const FreeTypeApi& api, FT_Face face, const CharacterMap& map,
         return drawing;
       }
     }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
-      if (FT_Error error = api.renderGlyph(slot, FT_RENDER_MODE_MONO)) {
-        drawing.error = GlyphError(code, error);
-        return drawing;
-      }
-    }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP || !BitmapIsUsable(slot->bitmap)) {
-      drawing.error = "the glyph of code " + std::to_string(code) +
-                      " comes as a kind of bitmap that cannot be drawn in one bit";
-      return drawing;
-    }
+    if (std::string why = RenderGlyph(drawer); !why.empty())
+      return DrawingError(GlyphError(code, why));
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP || !BitmapIsUsable(slot->bitmap))
+      return DrawingError("the glyph of code " + std::to_string(code) +
+                          " comes as a kind of bitmap that cannot be drawn in one bit");
     if (PlaceBitmap(slot, ascender, options.width, options.height, cell)) ++drawing.cutGlyphs;
   }
   return drawing;
@@ -397,12 +416,12 @@ Drawing DrawCodes(const FreeTypeApi& api, FT_Face face, const CharacterMap& map,
 
 // The widest advance of the codes 32 to 126 at the face's current size, or 0 when it has none
 // of them.
-long WidestAdvance(const FreeTypeApi& api, FT_Face face, const CharacterMap& map) {
+long WidestAdvance(Drawer& drawer) {
   long widest = 0;
   for (int code = kFirstPrintable; code <= kLastPrintable; ++code) {
-    FT_UInt index = api.getCharIndex(face, CharacterCode(map, code));
-    if (index != 0 && api.loadGlyph(face, index, FT_LOAD_TARGET_MONO) == 0)
-      widest = std::max(widest, AdvancePixels(face->glyph));
+    FT_UInt index = drawer.api.getCharIndex(drawer.face, CharacterCode(drawer.map, code));
+    if (index != 0 && LoadGlyph(drawer, index).empty())
+      widest = std::max(widest, AdvancePixels(drawer.face->glyph));
   }
   return widest;
 }
@@ -412,13 +431,17 @@ int StrikePixels(const FT_Bitmap_Size& strike) {
   return strike.y_ppem > 0 ? static_cast<int>((strike.y_ppem + 32) / 64) : strike.height;
 }
 
+constexpr int kMaxStrikesListed = 16;
+
 // The strikes as advance width x pixel height ("6x12, 8x14, 8x16"), by what the glyphs really
 // advance rather than the width a strike declares.
-std::string StrikeList(const FreeTypeApi& api, FT_Face face, const CharacterMap& map) {
+std::string StrikeList(Drawer& drawer) {
+  FT_Face face = drawer.face;
   std::string list;
   for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    if (i == kMaxStrikesListed) return list + ", ...";
     const FT_Bitmap_Size& strike = face->available_sizes[i];
-    long advance = api.selectSize(face, i) == 0 ? WidestAdvance(api, face, map) : 0;
+    long advance = drawer.api.selectSize(face, i) == 0 ? WidestAdvance(drawer) : 0;
     if (advance == 0) advance = strike.width;
     if (!list.empty()) list += ", ";
     list += std::to_string(advance) + "x" + std::to_string(StrikePixels(strike));
@@ -426,23 +449,22 @@ std::string StrikeList(const FreeTypeApi& api, FT_Face face, const CharacterMap&
   return list;
 }
 
-bool LineFits(FT_Face face, const FreeTypeOptions& options) {
-  return LineAtSize(face).Height() <= options.height;
+bool LineFits(const Drawer& drawer) {
+  return LineAtSize(drawer.face).Height() <= drawer.options.height;
 }
 
 // Of the font's strikes, from the tallest down, the first whose line fits the cell and whose
 // glyphs for 32 to 126 advance no more than the cell is wide.
-std::optional<Drawing> DrawTallestFittingStrike(const FreeTypeApi& api, FT_Face face,
-                                                const CharacterMap& map,
-                                                const FreeTypeOptions& options) {
+std::optional<Drawing> DrawTallestFittingStrike(Drawer& drawer) {
+  FT_Face face = drawer.face;
   std::vector<int> strikes;
   for (int i = 0; i < face->num_fixed_sizes; ++i) strikes.push_back(i);
   std::stable_sort(strikes.begin(), strikes.end(), [face](int a, int b) {
     return StrikePixels(face->available_sizes[a]) > StrikePixels(face->available_sizes[b]);
   });
   for (int i : strikes) {
-    if (api.selectSize(face, i) != 0 || !LineFits(face, options)) continue;
-    Drawing drawing = DrawCodes(api, face, map, options, options.width);
+    if (drawer.api.selectSize(face, i) != 0 || !LineFits(drawer)) continue;
+    Drawing drawing = DrawCodes(drawer, drawer.options.width);
     if (!drawing.tooWide) return drawing;
   }
   return std::nullopt;
@@ -450,17 +472,17 @@ std::optional<Drawing> DrawTallestFittingStrike(const FreeTypeApi& api, FT_Face 
 
 // The largest whole pixel size, from the largest the font's line could possibly fit down, at
 // which the line fits the cell and the codes 32 to 126 advance no more than the cell is wide.
-std::optional<Drawing> DrawLargestFittingSize(const FreeTypeApi& api, FT_Face face,
-                                              const CharacterMap& map,
-                                              const FreeTypeOptions& options) {
+std::optional<Drawing> DrawLargestFittingSize(Drawer& drawer) {
+  FT_Face face = drawer.face;
   long size = kFreeTypeMaxSize;
   long emHeight = static_cast<long>(face->ascender) - static_cast<long>(face->descender);
   if (emHeight > 0 && face->units_per_EM > 0)
-    size = std::min(size, static_cast<long>(options.height) * face->units_per_EM / emHeight + 1);
+    size = std::min(size,
+                    drawer.options.height * static_cast<long>(face->units_per_EM) / emHeight + 1);
   for (; size >= 1; --size) {
     auto pixels = static_cast<FT_UInt>(size);
-    if (api.setPixelSizes(face, pixels, pixels) != 0 || !LineFits(face, options)) continue;
-    Drawing drawing = DrawCodes(api, face, map, options, options.width);
+    if (drawer.api.setPixelSizes(face, pixels, pixels) != 0 || !LineFits(drawer)) continue;
+    Drawing drawing = DrawCodes(drawer, drawer.options.width);
     if (!drawing.tooWide) return drawing;
   }
   return std::nullopt;
@@ -470,36 +492,39 @@ std::string CellText(const FreeTypeOptions& options) {
   return std::to_string(options.width) + " x " + std::to_string(options.height);
 }
 
-Drawing DrawAtChosenSize(const FreeTypeApi& api, FT_Face face, const CharacterMap& map,
-                         const FreeTypeOptions& options) {
-  const bool scalable = FT_IS_SCALABLE(face);
-  const bool hasStrikes = face->num_fixed_sizes > 0 && face->available_sizes != nullptr;
-  if (options.size) {
-    for (int i = 0; hasStrikes && i < face->num_fixed_sizes; ++i)
-      if (StrikePixels(face->available_sizes[i]) == *options.size) {
-        if (FT_Error error = api.selectSize(face, i)) return DrawingError(FreeTypeErrorText(error));
-        return DrawCodes(api, face, map, options, std::nullopt);
-      }
-    if (!scalable) {
-      return DrawingError("has no strike of " + std::to_string(*options.size) +
-                          " pixels; its strikes are " + StrikeList(api, face, map));
+// The strike of --size pixels, else the outlines at that size.
+Drawing DrawAtGivenSize(Drawer& drawer, int size) {
+  FT_Face face = drawer.face;
+  for (int i = 0; i < face->num_fixed_sizes; ++i)
+    if (StrikePixels(face->available_sizes[i]) == size) {
+      if (FT_Error error = drawer.api.selectSize(face, i))
+        return DrawingError(FreeTypeErrorText(error));
+      return DrawCodes(drawer, std::nullopt);
     }
-    auto pixels = static_cast<FT_UInt>(*options.size);
-    if (FT_Error error = api.setPixelSizes(face, pixels, pixels))
-      return DrawingError(FreeTypeErrorText(error));
-    return DrawCodes(api, face, map, options, std::nullopt);
+  if (!FT_IS_SCALABLE(face))
+    return DrawingError("has no strike of " + std::to_string(size) + " pixels; its strikes are " +
+                        StrikeList(drawer));
+  auto pixels = static_cast<FT_UInt>(size);
+  if (FT_Error error = drawer.api.setPixelSizes(face, pixels, pixels))
+    return DrawingError(FreeTypeErrorText(error));
+  return DrawCodes(drawer, std::nullopt);
+}
+
+Drawing DrawAtChosenSize(Drawer& drawer) {
+  FT_Face face = drawer.face;
+  if (face->num_fixed_sizes > 0 && face->available_sizes == nullptr)
+    return DrawingError("damaged or truncated font");
+  if (drawer.options.size) return DrawAtGivenSize(drawer, *drawer.options.size);
+  if (face->num_fixed_sizes > 0) {
+    if (auto drawing = DrawTallestFittingStrike(drawer)) return *drawing;
+    if (!FT_IS_SCALABLE(face))
+      return DrawingError("no strike fits an " + CellText(drawer.options) +
+                          " cell; its strikes are " + StrikeList(drawer));
   }
-  if (hasStrikes) {
-    if (auto drawing = DrawTallestFittingStrike(api, face, map, options)) return *drawing;
-    if (!scalable) {
-      return DrawingError("no strike fits an " + CellText(options) + " cell; its strikes are " +
-                          StrikeList(api, face, map));
-    }
-  }
-  if (!scalable) return DrawingError("has neither outlines nor bitmap strikes");
-  if (auto drawing = DrawLargestFittingSize(api, face, map, options)) return *drawing;
+  if (!FT_IS_SCALABLE(face)) return DrawingError("has neither outlines nor bitmap strikes");
+  if (auto drawing = DrawLargestFittingSize(drawer)) return *drawing;
   return DrawingError("no size from 1 to " + std::to_string(kFreeTypeMaxSize) + " pixels fits an " +
-                      CellText(options) + " cell");
+                      CellText(drawer.options) + " cell");
 }
 
 std::string OptionsError(const FreeTypeOptions& options) {
@@ -560,7 +585,8 @@ ReadResult ParseFreeTypeFont(std::string_view bytes, const FreeTypeOptions& opti
   CharacterMap map;
   result.error = ChooseCharacterMap(api, open.face, options.codePage, map);
   if (!result.Ok()) return result;
-  Drawing drawing = DrawAtChosenSize(api, open.face, map, options);
+  Drawer drawer{api, open.face, map, options};
+  Drawing drawing = DrawAtChosenSize(drawer);
   if (drawing.error.empty() && drawing.missingCodes == CodesWithCharacters(map))
     drawing.error = "has a glyph for none of the 256 codes: damaged, or made for other characters";
   if (!drawing.error.empty()) {
