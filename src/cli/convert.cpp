@@ -187,8 +187,10 @@ const FontFormat* ChooseFormat(const std::string& named, const std::string& file
 }
 
 // --height and --size draw a font that has no cells of its own; every other input has them.
+constexpr unsigned kCellOptions = kOptionHeight | kOptionSize;
+
 std::string CellOptionNotTaken(unsigned given, const FontFormat& input) {
-  unsigned notTaken = given & (kOptionHeight | kOptionSize) & ~input.readOptions;
+  unsigned notTaken = given & kCellOptions & ~input.readOptions;
   for (const OptionSpelling& option : kOptions)
     if ((notTaken & option.bit) != 0)
       return std::string(option.spelling) + " applies only to ttf and pcf input; " +
@@ -215,51 +217,72 @@ int Refuse(const std::string& label, const std::string& what) {
   return kRefused;
 }
 
-}  // namespace
-
-int RunConvert(std::span<const std::string_view> arguments) {
-  Request request;
-  std::string error;
-  if (!ParseArguments(arguments, request, error)) return UsageMistake(error);
+// The formats of both sides, and the options checked against them; false after a usage
+// mistake, with `error` saying which.
+bool ChooseFormats(Request& request, const FontFormat*& input, const FontFormat*& output,
+                   std::string& error) {
   const std::string& inputName = request.files[0];
   const std::string& outputName = request.files[1];
-  const FontFormat* input = ChooseFormat(request.from, inputName, "--from", error);
-  if (input == nullptr) return UsageMistake(error);
-  const FontFormat* output = ChooseFormat(request.to, outputName, "--to", error);
-  if (output == nullptr) return UsageMistake(error);
-  if (input->read == nullptr)
-    return UsageMistake(std::string(input->name) + " can be written but not read");
-  if (output->write == nullptr)
-    return Refuse(OutputLabel(outputName),
-                  std::string(output->name) + " can be read but not written");
-  error = CellOptionNotTaken(request.options.given, *input);
-  if (!error.empty()) return Refuse(InputLabel(inputName), error);
-  error = OptionsNotTaken(request.options.given, *input, *output);
-  if (!error.empty()) return UsageMistake(error);
+  input = ChooseFormat(request.from, inputName, "--from", error);
+  if (input == nullptr) return false;
+  output = ChooseFormat(request.to, outputName, "--to", error);
+  if (output == nullptr) return false;
+  if (input->read == nullptr) error = std::string(input->name) + " can be written but not read";
+  // A format that cannot be written, and --height or --size for an input with cells of its
+  // own, are refused naming the file, once the names are known to be right.
+  if (error.empty())
+    error = OptionsNotTaken(request.options.given & ~kCellOptions, *input, *output);
+  if (!error.empty()) return false;
+
   ConvertOptions& options = request.options;
   options.outputName = outputName;
   if (options.name.empty())
     options.name = IdentifierFromFileName(outputName != "-"  ? outputName
                                           : inputName != "-" ? inputName
                                                              : "");
+  return true;
+}
 
+// Reads, fits and writes; the notices of what was left out go to standard error.
+int ConvertFont(const Request& request, const FontFormat& input, const FontFormat& output) {
+  const std::string& inputName = request.files[0];
+  const std::string& outputName = request.files[1];
+  const ConvertOptions& options = request.options;
   std::string inputLabel = InputLabel(inputName);
+  std::string error;
   std::string bytes;
-  if (!ReadInputFile(inputName, bytes, error, input->maxInputBytes))
+  if (output.write == nullptr)
+    return Refuse(OutputLabel(outputName),
+                  std::string(output.name) + " can be read but not written");
+  error = CellOptionNotTaken(options.given, input);
+  if (!error.empty()) return Refuse(inputLabel, error);
+  if (!ReadInputFile(inputName, bytes, error, input.maxInputBytes))
     return Refuse(inputLabel, error);
-  ReadResult read = input->read(bytes, options);
+  ReadResult read = input.read(bytes, options);
   if (!read.Ok()) return Refuse(inputLabel, read.error);
+  std::string().swap(bytes);
   ReadResult fitted = FitToEditorFont(std::move(read.font), options.pad);
   if (!fitted.Ok()) return Refuse(inputLabel, fitted.error);
-  std::string().swap(bytes);
   for (const std::vector<std::string>* notices : {&read.notices, &fitted.notices})
     for (const std::string& notice : *notices)
       std::fprintf(stderr, "kestrova: %s: %s\n", inputLabel.c_str(), notice.c_str());
 
-  std::string written = output->write(fitted.font, options, error);
+  std::string written = output.write(fitted.font, options, error);
   if (!error.empty()) return Refuse(inputLabel, error);
   if (!WriteOutputFile(outputName, written, error)) return Refuse(OutputLabel(outputName), error);
   return 0;
+}
+
+}  // namespace
+
+int RunConvert(std::span<const std::string_view> arguments) {
+  Request request;
+  std::string error;
+  const FontFormat* input = nullptr;
+  const FontFormat* output = nullptr;
+  if (!ParseArguments(arguments, request, error) || !ChooseFormats(request, input, output, error))
+    return UsageMistake(error);
+  return ConvertFont(request, *input, *output);
 }
 
 }  // namespace kestrova

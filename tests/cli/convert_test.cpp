@@ -433,6 +433,11 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
       RunShell(Quoted(KESTROVA_BINARY) + " --convert - out.fon --from raw </dev/zero");
   EXPECT_EQ(endless.exitCode, 1);
   EXPECT_EQ(endless.err, "kestrova: standard input: more than 3 MB, larger than any font\n");
+
+  ProgramResult full =
+      RunShell(Quoted(KESTROVA_BINARY) + " --convert x16.fon - --to bdf >/dev/full");
+  EXPECT_EQ(full.exitCode, 1);
+  EXPECT_EQ(full.err, "kestrova: standard output: cannot write: No space left on device\n");
   EXPECT_EQ(FontFiles(), before);
 }
 

@@ -33,11 +33,11 @@ std::string Glyph(int encoding, const std::string& bbx, const std::string& rows)
 TEST(BdfFormat, ReadingTheWrittenFontGivesItBack) {
   for (int height : {8, 14, 16}) {
     SCOPED_TRACE(height);
-    ReadResult read = ParseBdf(FormatBdf(EveryByteFont(height)));
+    ReadResult read = ParseBdf(FormatBdf(AllBytesFont(height)));
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(read.font.width, 8);
     EXPECT_EQ(read.font.height, height);
-    EXPECT_EQ(EditorTable(read.font), EveryByteTable(height));
+    EXPECT_EQ(EditorTable(read.font), AllBytesTable(height));
   }
 }
 

@@ -37,7 +37,7 @@ TEST(CHeaderFormat, IdentifiersComeFromTheNameOrTheFileName) {
 }
 
 TEST(CHeaderFormat, OneLinePerGlyphWithItsBytesAndPictures) {
-  BitmapFont font = EveryByteFont(8);
+  BitmapFont font = AllBytesFont(8);
   font.glyphs.at(65) = {24, 60, 102, 102, 126, 102, 102, 0};
   std::string error;
   std::string header = FormatCHeader(font, {"font", false, false, 65, 66}, error);
@@ -65,7 +65,7 @@ TEST(CHeaderFormat, GlcdWritesTheUsedColumnsOnly) {
   EXPECT_NE(header.find("static const unsigned char lcd[256][2] = {\n"), std::string::npos);
   EXPECT_EQ(GlyphLines(header)[65], "    {0x01, 0x80}, /* 65 'A' .......@ @....... */");
 
-  EXPECT_EQ(FormatCHeader(EveryByteFont(16), {"lcd", true, false, 0, 255}, error), "");
+  EXPECT_EQ(FormatCHeader(AllBytesFont(16), {"lcd", true, false, 0, 255}, error), "");
   EXPECT_EQ(error, "--glcd needs 8-row glyphs; these have 16 rows");
   FormatCHeader(EditorFontFromTable(std::vector<std::uint8_t>(2048, 0), 8),
                 {"lcd", true, false, 0, 255}, error);
@@ -76,7 +76,7 @@ TEST(CHeaderFormat, GlcdWritesTheUsedColumnsOnly) {
 // character that ends or opens a comment or forms a trigraph, only printable ASCII.
 TEST(CHeaderFormat, CommentsHoldNothingThatCComments) {
   std::string error;
-  std::string header = FormatCHeader(EveryByteFont(16), {"font", false, false, 0, 255}, error);
+  std::string header = FormatCHeader(AllBytesFont(16), {"font", false, false, 0, 255}, error);
   std::vector<std::string> lines = GlyphLines(header);
   ASSERT_EQ(lines.size(), 256u);
   for (const std::string& line : lines) {
@@ -96,9 +96,9 @@ TEST(CHeaderFormat, CommentsHoldNothingThatCComments) {
 
 TEST(CHeaderFormat, RefusesWhatItCannotWrite) {
   std::string error;
-  FormatCHeader(EveryByteFont(8), {"my-font", false, false, 0, 255}, error);
+  FormatCHeader(AllBytesFont(8), {"my-font", false, false, 0, 255}, error);
   EXPECT_EQ(error, "\"my-font\" cannot name a C array");
-  FormatCHeader(EveryByteFont(8), {"font", false, false, 20, 10}, error);
+  FormatCHeader(AllBytesFont(8), {"font", false, false, 20, 10}, error);
   EXPECT_EQ(error, "the codes must run from FIRST to LAST within 0 to 255");
 }
 

@@ -70,10 +70,10 @@ TEST(FitToEditorFont, PadsAtTheBottomBlanksMissingCodesAndCountsCodesBeyond255On
 }
 
 TEST(FitToEditorFont, AFittedFontIsTakenAsItIs) {
-  BitmapFont font = EveryByteFont(14);
+  BitmapFont font = AllBytesFont(14);
   ReadResult fitted = FitToEditorFont(font, false);
   EXPECT_TRUE(fitted.notices.empty());
-  EXPECT_EQ(EditorTable(fitted.font), EveryByteTable(14));
+  EXPECT_EQ(EditorTable(fitted.font), AllBytesTable(14));
 }
 
 TEST(RawFormat, TakesTheSizesTheEditorTakes) {
@@ -98,7 +98,7 @@ TEST(RawFormat, TakesTheSizesTheEditorTakes) {
 
 TEST(RawFormat, KeepsEveryByteInPlace) {
   for (int height : {8, 14, 16}) {
-    std::vector<std::uint8_t> table = EveryByteTable(height);
+    std::vector<std::uint8_t> table = AllBytesTable(height);
     std::string bytes(table.begin(), table.end());
     ReadResult read = ParseRaw(bytes);
     ASSERT_TRUE(read.Ok());

@@ -10,7 +10,7 @@ namespace kestrova {
 
 // A glyph table of 256 glyphs in which every byte value occurs, so that any lost, moved or
 // changed byte shows.
-inline std::vector<std::uint8_t> EveryByteTable(int height) {
+inline std::vector<std::uint8_t> AllBytesTable(int height) {
   std::vector<std::uint8_t> table(static_cast<std::size_t>(kEditorCodeCount) *
                                   static_cast<std::size_t>(height));
   for (std::size_t i = 0; i < table.size(); ++i)
@@ -18,8 +18,8 @@ inline std::vector<std::uint8_t> EveryByteTable(int height) {
   return table;
 }
 
-inline BitmapFont EveryByteFont(int height) {
-  return EditorFontFromTable(EveryByteTable(height), height);
+inline BitmapFont AllBytesFont(int height) {
+  return EditorFontFromTable(AllBytesTable(height), height);
 }
 
 }  // namespace kestrova

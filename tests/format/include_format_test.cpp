@@ -25,7 +25,7 @@ TEST(IncludePieces, PixelPictureDrawsBitSevenFirst) {
 TEST(IncludeFormat, ReadingTheWrittenFileGivesTheFontBack) {
   for (int height : {8, 14, 16}) {
     SCOPED_TRACE(height);
-    std::vector<std::uint8_t> table = EveryByteTable(height);
+    std::vector<std::uint8_t> table = AllBytesTable(height);
     ReadResult read = ParseInclude(FormatInclude(table, height, false));
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(read.font.width, 8);
