@@ -27,9 +27,10 @@ constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
   X(create_write_struct)                                                                           \
   X(create_info_struct)                                                                            \
   X(destroy_read_struct)                                                                           \
-  X(destroy_write_struct) X(set_read_fn) X(set_write_fn) X(get_io_ptr) X(get_error_ptr)            \
-      X(set_user_limits) X(set_chunk_malloc_max) X(read_info) X(get_IHDR) X(get_valid)             \
-          X(set_palette_to_rgb) X(set_expand_gray_1_2_4_to_8) X(set_tRNS_to_alpha) X(set_strip_16) \
+  X(destroy_write_struct)                                                                          \
+  X(set_read_fn) X(set_write_fn) X(get_io_ptr) X(get_error_ptr) X(set_user_limits)                 \
+      X(set_chunk_malloc_max) X(read_info) X(get_IHDR) X(get_valid) X(set_palette_to_rgb)          \
+          X(set_expand_gray_1_2_4_to_8) X(set_tRNS_to_alpha) X(set_strip_16)                       \
               X(set_rgb_to_gray_fixed) X(set_add_alpha) X(set_interlace_handling)                  \
                   X(read_update_info) X(get_channels) X(get_bit_depth) X(get_rowbytes) X(read_row) \
                       X(read_end) X(set_IHDR) X(write_info) X(write_row) X(write_end)
