@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "format/bitmap_font.h"
+
+namespace kestrova {
+
+// The options of a conversion, each one bit so that a format can say which it takes.
+enum ConvertOption : unsigned {
+  kOptionGlcd = 1u << 0,
+  kOptionLsbFirst = 1u << 1,
+  kOptionCodes = 1u << 2,
+  kOptionName = 1u << 3,
+  kOptionPad = 1u << 4,
+  kOptionScale = 1u << 5,
+};
+
+struct ConvertOptions {
+  unsigned given = 0;  // the ConvertOption bits given on the command line
+  bool glcd = false;
+  bool lsbFirst = false;
+  bool pad = false;
+  int firstCode = 0;
+  int lastCode = 255;
+  std::string name;  // the C identifier, from --name or the file names
+  int scale = 1;
+  std::string outputName;  // the OUTPUT argument, "-" for standard output
+};
+
+// A file format the converter knows. A reader makes a font from the input's bytes (fitting
+// comes after it, the same for all); a writer makes the output's bytes from a fitted font, or
+// sets `error`. The option bits say which options apply when reading and when writing.
+struct FontFormat {
+  std::string_view name;
+  std::span<const std::string_view> extensions;
+  ReadResult (*read)(std::string_view bytes, const ConvertOptions& options);
+  std::string (*write)(const BitmapFont& fitted, const ConvertOptions& options, std::string& error);
+  unsigned readOptions;
+  unsigned writeOptions;
+};
+
+std::span<const FontFormat> FontFormats();
+
+// The format of that name, or of the file name's extension (any case); nullptr when none.
+const FontFormat* FormatNamed(std::string_view name);
+const FontFormat* FormatOfFileName(std::string_view fileName);
+
+// The names of all formats, "raw, psf, ...", for messages.
+std::string FormatNames();
+
+}  // namespace kestrova
