@@ -7,7 +7,7 @@ beside, and prints:
 - BDF -> PSF of Terminus 8x16 (pcf2bdf of ter-u16n_iso-8859-1) against Debian's bdf2psf
   (target: ratio < 1);
 - start-up: `kestrova --version` against `gzip -dc` of one console font to a file;
-- peak memory (VmHWM, from the child's rusage) of every conversion above and of hostile
+- peak memory (VmHWM, as GNU time reports it) of every conversion above and of hostile
   inputs (target: under 8 MB each).
 
 Runs alternate between the two sides so that both see the same machine load; times are
@@ -44,6 +44,16 @@ def run(argv, stdout_path=os.devnull):
     _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - started
     return elapsed, os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+
+def peak_memory(argv, scratch):
+    """(exit status, peak resident kilobytes) of argv, as GNU time reports it. A child's own
+    rusage from here would start from this Python's resident size, which the kernel carries
+    across exec; time's child starts from time's, which is far smaller than any converter."""
+    report = os.path.join(scratch, "time.txt")
+    _, status, _ = run(["/usr/bin/time", "-f", "%M", "-o", report] + argv)
+    with open(report) as lines:
+        return status, int(lines.read().split()[-1])
 
 
 def psf_cell(path):
@@ -114,9 +124,10 @@ def png_chunk(kind, payload):
             struct.pack(">I", zlib.crc32(kind + payload)))
 
 
-def png_of_size(width, height, whole=False):
-    """A 1-bit grey PNG of this size, all ink when `whole`, else with too little image data."""
-    header = struct.pack(">IIBBBBB", width, height, 1, 0, 0, 0, 0)
+def png_of_size(width, height, whole=False, depth=1, colour=0):
+    """A PNG of this size (1-bit grey unless told), all ink when `whole`, else with too little
+    image data."""
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
     rows = b"\0" * (((width + 7) // 8 + 1) * height if whole else 1024)
     return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) +
             png_chunk(b"IDAT", zlib.compress(rows, 9)) + png_chunk(b"IEND", b""))
@@ -151,6 +162,8 @@ def hostile_inputs(scratch, font):
         ("corrupt gzip", [put("corrupt.psf.gz", open(font, "rb").read()[:40] + b"\xff" * 400)]),
         ("huge PNG dimensions", [put("huge.png", png_of_size(1 << 30, 1 << 30))]),
         ("largest PNG sheet (8192 x 65536)", [put("largest.png", png_of_size(8192, 65536, True))]),
+        ("16-bit RGBA PNG of 8192 x 65536", [put("deep.png", png_of_size(8192, 65536, False,
+                                                                       16, 6))]),
         ("corrupt PNG", [put("corrupt.png", png_of_size(128, 256)[:60] + b"\xff" * 100)]),
         ("random bytes as PSF", [put("random.psf", os.urandom(65536))]),
         ("/dev/zero as PSF", ["/dev/zero", "--from", "psf"]),
@@ -160,8 +173,8 @@ def hostile_inputs(scratch, font):
 
 def measure_memory(kestrova, fonts, bdf, scratch):
     raw = os.path.join(scratch, "mem.fon")
-    conversions = [("%s -> raw" % os.path.basename(f), [f, raw]) for f in fonts]
-    conversions += [
+    console = [[f, raw] for f in fonts]
+    conversions = [
         ("Terminus BDF -> PSF", [bdf, os.path.join(scratch, "mem.psf")]),
         ("raw -> .psf.gz", [raw, os.path.join(scratch, "mem.psf.gz")]),
         ("raw -> PNG", [raw, os.path.join(scratch, "mem.png")]),
@@ -170,19 +183,28 @@ def measure_memory(kestrova, fonts, bdf, scratch):
     ]
     refusals = [(name, tail[:1] + [os.path.join(scratch, "refused.fon")] + tail[1:])
                 for name, tail in hostile_inputs(scratch, fonts[0])]
-    worst, over = (0, ""), []
+    peaks = []
+
+    def measure(name, tail, expected):
+        started = time.perf_counter()
+        status, peak = peak_memory([kestrova, "--convert"] + tail, scratch)
+        elapsed = time.perf_counter() - started
+        if status != expected:
+            print("  unexpected exit %d for %s" % (status, name))
+        peaks.append((peak, name))
+        return peak, elapsed, status
+
+    console_peaks = [measure(os.path.basename(tail[0]), tail, 0)[0] for tail in console]
+    print("peak memory (VmHWM), target under %d KB:" % MEMORY_TARGET_KB)
+    print("  %-40s %6d KB  (largest of %d)" % (".psf.gz -> raw", max(console_peaks),
+                                                len(console_peaks)))
     for expected, cases in ((0, conversions), (1, refusals)):
         for name, tail in cases:
-            elapsed, status, peak = run([kestrova, "--convert"] + tail)
-            if status != expected:
-                print("  unexpected exit %d for %s" % (status, name))
-            if expected == 1 or name.startswith(("Terminus", "raw", "PNG")):
-                print("  %-40s %6.0f KB  %7.1f ms  exit %d" % (name, peak, elapsed * 1e3, status))
-            worst = max(worst, (peak, name))
-            if peak >= MEMORY_TARGET_KB:
-                over.append(name)
-    print("peak memory: largest %d KB (%s) over %d conversions; %s" % (
-        worst[0], worst[1], len(conversions) + len(refusals),
+            peak, elapsed, status = measure(name, tail, expected)
+            print("  %-40s %6d KB  %7.1f ms  exit %d" % (name, peak, elapsed * 1e3, status))
+    over = [name for peak, name in peaks if peak >= MEMORY_TARGET_KB]
+    print("  largest %d KB (%s) over %d conversions; %s" % (
+        max(peaks)[0], max(peaks)[1], len(peaks),
         "all under 8 MB" if not over else "OVER 8 MB: " + ", ".join(over)))
 
 
