@@ -25,19 +25,17 @@ constexpr std::size_t kMaxStoredPixelBytes = std::size_t{256} << 20;
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 
 // The part of libpng this file uses, looked up when a PNG is first read or written.
-#define KESTROVA_LIBPNG_FUNCTIONS(X)                                                             \
-  X(create_read_struct)                                                                          \
-  X(create_write_struct)                                                                         \
-  X(create_info_struct)                                                                          \
-  X(destroy_read_struct)                                                                         \
-  X(destroy_write_struct)                                                                        \
-  X(set_read_fn)                                                                                 \
-  X(set_write_fn) X(get_io_ptr) X(get_error_ptr) X(set_user_limits) X(set_chunk_malloc_max)      \
-      X(read_info) X(get_IHDR) X(get_valid) X(set_palette_to_rgb) X(set_expand_gray_1_2_4_to_8)  \
-          X(set_tRNS_to_alpha) X(set_strip_16) X(set_rgb_to_gray_fixed) X(set_add_alpha)         \
-              X(set_interlace_handling) X(read_update_info) X(get_channels) X(get_bit_depth)     \
-                  X(get_rowbytes) X(read_row) X(read_end) X(set_IHDR) X(write_info) X(write_row) \
-                      X(write_end)
+// clang-format off
+#define KESTROVA_LIBPNG_FUNCTIONS(X) \
+  X(create_read_struct) X(create_write_struct) X(create_info_struct) X(destroy_read_struct) \
+  X(destroy_write_struct) X(set_read_fn) X(set_write_fn) X(get_io_ptr) \
+  X(get_error_ptr) X(set_user_limits) X(set_chunk_malloc_max) X(read_info) \
+  X(get_IHDR) X(get_valid) X(set_palette_to_rgb) X(set_expand_gray_1_2_4_to_8) \
+  X(set_tRNS_to_alpha) X(set_strip_16) X(set_rgb_to_gray_fixed) X(set_add_alpha) \
+  X(set_interlace_handling) X(read_update_info) X(get_channels) X(get_bit_depth) \
+  X(get_rowbytes) X(read_row) X(read_end) X(set_IHDR) \
+  X(write_info) X(write_row) X(write_end)
+// clang-format on
 
 struct Libpng {
 #define KESTROVA_LIBPNG_POINTER(name) decltype(::png_##name)* name = nullptr;
@@ -345,6 +343,10 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
     result.error = libpng.error;
     return result;
   }
+  if (cellWidth < 1) {
+    result.error = "cells of " + std::to_string(cellWidth) + " pixels cannot be read";
+    return result;
+  }
   if (bytes.substr(0, kPngSignature.size()) != kPngSignature) {
     result.error = "not a PNG image: wrong signature at byte 0";
     return result;
@@ -376,6 +378,11 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
   session.sheet.cellHeight = static_cast<int>(session.height / kSheetCells / session.sheet.scale);
   if (!RunGuarded(session, SetUpGreyAndAlpha)) {
     result.error = libpngError();
+    return result;
+  }
+  if (session.channels != 2 || session.bitDepth != 8) {
+    result.error = "PNG pixels of colour type " + std::to_string(session.colorType) +
+                   " cannot be turned into grey and alpha";
     return result;
   }
   bool interlaced = session.interlace != PNG_INTERLACE_NONE;
