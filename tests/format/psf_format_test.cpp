@@ -108,6 +108,16 @@ TEST(PsfFormatTest, MissingCodesAreWrittenBlank) {
   EXPECT_EQ(GlyphTable(read.font), GlyphTable(font));
 }
 
+TEST(PsfFormatTest, WiderCellsKeepTheirRowBytesAndLoseTheBitsPastTheWidth) {
+  BitmapFont font{12, 3, {{7, std::vector<std::uint8_t>(6, 0xFF)}}};
+  ReadResult read = ParsePsf(FormatPsf(font, CodePage::Cp437));
+  ASSERT_TRUE(read.Ok()) << read.error;
+  EXPECT_EQ(read.font.width, 12);
+  EXPECT_EQ(read.font.glyphs.at(7),
+            (std::vector<std::uint8_t>{0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0}));
+  EXPECT_EQ(read.font.glyphs.at(8), std::vector<std::uint8_t>(6, 0));
+}
+
 // kbd's psfxtable reads our file and lists the Unicode table: code n maps to its character.
 std::string ExpectedTable(CodePage codePage) {
   std::string table;
