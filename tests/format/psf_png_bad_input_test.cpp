@@ -115,7 +115,7 @@ const BadInput kBadInputs[] = {
     {"gzip then junk", Psf, [] { return Gzipped(Psf2()) + "junk"; },
      "unexpected bytes after the gzip data at byte "},
     {"gzip bomb", Psf, [] { return Gzipped(std::string(kMaxInflatedBytes + 1, '\0')); },
-     "gzip data inflates to more than 4194304 bytes"},
+     "gzip data inflates to more than 1048576 bytes"},
     {"not PNG", PngRead, [] { return std::string("GIF89a"); },
      "not a PNG image: wrong signature at byte 0"},
     {"PNG cut", PngRead, [] { return Png().substr(0, 200); },
