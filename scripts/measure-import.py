@@ -26,7 +26,7 @@ import sys
 import tempfile
 import time
 
-RUNS = 41
+RUNS = 61
 TIMEOUT = 20  # seconds
 MIB = 1024 * 1024
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -61,6 +61,15 @@ def run(command, stdin=None):
     elapsed = time.perf_counter() - started
     lines = process.stderr.decode(errors="replace").strip().splitlines()
     return elapsed, process.returncode, lines[-1] if lines else ""
+
+
+def timed(command):
+    """Runs a whole process with no output kept; returns (wall seconds, CPU seconds)."""
+    started = time.perf_counter()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(process.pid, 0)
+    process.returncode = 0
+    return time.perf_counter() - started, usage.ru_utime + usage.ru_stime
 
 
 def peak_kib(command, directory, stdin=None):
@@ -102,17 +111,18 @@ def time_against_floor(kestrova, floor, directory):
             "--height", "16"]
     theirs = [floor, DEJAVU_MONO, str(size), "16", os.path.join(directory, "floor.fon"),
               cp437_code_points()]
-    our_times, floor_times, ratios = [], [], []
+    walls, cpus = ([], []), ([], [])
     for _ in range(RUNS):
-        a = run(ours)[0]
-        b = run(theirs)[0]
-        our_times.append(a)
-        floor_times.append(b)
-        ratios.append(a / b)
+        for side, command in enumerate((ours, theirs)):
+            wall, cpu = timed(command)
+            walls[side].append(wall)
+            cpus[side].append(cpu)
     print("DejaVu Sans Mono at 16 rows (size %d px), %d runs each, alternating:" % (size, RUNS))
-    print("  kestrova --convert  median %.2f ms" % (1000 * statistics.median(our_times)))
-    print("  freetype-floor      median %.2f ms" % (1000 * statistics.median(floor_times)))
-    print("  median ratio        %.2fx (target <= 1.5x)" % statistics.median(ratios))
+    for name, (mine, floors) in (("wall", walls), ("CPU", cpus)):
+        ratio = statistics.median(a / b for a, b in zip(mine, floors) if b > 0)
+        print("  %-4s kestrova --convert %.2f ms, freetype-floor %.2f ms, median ratio %.2fx"
+              " (target <= 1.5x)" % (name, 1000 * statistics.median(mine),
+                                     1000 * statistics.median(floors), ratio))
 
 
 def hostile_inputs(directory):
