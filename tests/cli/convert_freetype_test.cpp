@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -162,6 +163,25 @@ TEST_F(ConvertFreeTypeTest, RefusalsNameTheFileInOneLineAndLeaveNoOutput) {
     EXPECT_EQ(run.err, "kestrova: " + c.line + "\n");
     EXPECT_EQ(Files(), inputs);
   }
+}
+
+TEST_F(ConvertFreeTypeTest, ValuesThatAreNoNumberOrCodePageAreUsageMistakes) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{kDejaVuSansMono, "out.fon", "--height", "tall"}, "--height takes 8, 14 or 16"},
+      {{kDejaVuSansMono, "out.fon", "--size", "-3"},
+       "--size takes a whole number of pixels from 1 to 255"},
+      {{kDejaVuSansMono, "out.fon", "--codepage", "850"}, "--codepage takes 437 or latin1"},
+      {{"font.bdf", "out.bdf", "--codepage", "latin1"},
+       "--codepage does not apply to reading bdf or writing bdf"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    ProgramResult run = Convert(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kestrova: " + message);
+    EXPECT_NE(run.err.find("\nUsage: kestrova --convert"), std::string::npos);
+  }
+  EXPECT_TRUE(Files().empty());
 }
 
 }  // namespace
