@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchm
   clang libclang-rt-14-dev tmux console-setup-linux)
 # PSF, gzip and PNG: the libraries' headers, and kbd and Pillow to check what they write.
 packages+=(zlib1g-dev libpng-dev kbd python3-pil)
+# What scripts/measure-convert.py compares with and measures by.
+packages+=(bdf2psf time)
 # BDF: X11's bdftopcf and Terminus, turned into BDF by pcf2bdf, as independent checks.
 packages+=(xfonts-utils xfonts-terminus pcf2bdf)
 

@@ -2,8 +2,9 @@
 
 #include <zlib.h>
 
-#include <array>
+#include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "format/shared_library.h"
 
@@ -49,33 +50,24 @@ std::string ZlibMessage(const z_stream& stream, const char* otherwise) {
   return stream.msg != nullptr ? stream.msg : otherwise;
 }
 
-// One run of zlib over the whole stream. Without `output` it only counts what the stream
-// inflates to, through a small scratch buffer; with it, it fills the buffer, which the count
-// has sized. Returns the byte count, or sets `error`.
-std::size_t InflatePass(const Zlib& zlib, std::string_view compressed, std::size_t limit,
-                        std::string* output, std::string& error) {
+// Inflates the whole stream into `room`, member after member. Returns the byte count, which
+// is more than `limit` when the stream inflates past it, or sets `error`.
+std::size_t InflateInto(const Zlib& zlib, std::string_view compressed, char* room,
+                        std::size_t limit, std::string& error) {
   z_stream stream{};
   if (zlib.inflateStart(&stream, kGzipWindowBits, ZLIB_VERSION, sizeof stream) != Z_OK) {
     error = "zlib cannot start inflating: " + ZlibMessage(stream, "out of memory");
     return 0;
   }
-  std::array<Bytef, 32768> scratch;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
   stream.avail_in = static_cast<uInt>(compressed.size());
-  std::size_t total = 0;
+  stream.next_out = reinterpret_cast<Bytef*>(room);
+  stream.avail_out = static_cast<uInt>(limit + 1);
   auto offset = [&] { return std::to_string(compressed.size() - stream.avail_in); };
+  auto total = [&] { return limit + 1 - stream.avail_out; };
   while (error.empty()) {
-    if (output != nullptr) {
-      stream.next_out = reinterpret_cast<Bytef*>(output->data()) + total;
-      stream.avail_out = static_cast<uInt>(output->size() - total);
-    } else {
-      stream.next_out = scratch.data();
-      stream.avail_out = static_cast<uInt>(scratch.size());
-    }
-    uInt room = stream.avail_out;
     int status = zlib.inflate(&stream, Z_NO_FLUSH);
-    total += room - stream.avail_out;
-    if (total > limit) {
+    if (total() > limit) {
       error =
           "gzip data inflates to more than " + std::to_string(limit) + " bytes, more than any font";
     } else if (status == Z_STREAM_END) {
@@ -92,7 +84,7 @@ std::size_t InflatePass(const Zlib& zlib, std::string_view compressed, std::size
     }
   }
   zlib.inflateEnd(&stream);
-  return total;
+  return total();
 }
 
 }  // namespace
@@ -112,13 +104,13 @@ GzipResult InflateGzip(std::string_view compressed, std::size_t limit) {
   } else if (compressed.size() > UINT_MAX) {
     result.error = "gzip data of " + std::to_string(compressed.size()) + " bytes is too large";
   } else {
-    // Counting first keeps a bomb from costing more than the scratch buffer, and gives the
-    // contents one allocation of their exact size.
-    std::size_t size = InflatePass(zlib, compressed, limit, nullptr, result.error);
-    if (result.error.empty()) {
-      result.bytes.resize(size);
-      InflatePass(zlib, compressed, limit, &result.bytes, result.error);
-    }
+    limit = std::min<std::size_t>(limit, UINT_MAX - 1);
+    // Room for one byte past the limit, so that a stream over it is known as such. Its pages
+    // are backed only as they are written, so a bomb costs the limit at most, and a font what
+    // it inflates to, in one pass.
+    std::unique_ptr<char[]> room(new char[limit + 1]);
+    std::size_t size = InflateInto(zlib, compressed, room.get(), limit, result.error);
+    if (result.error.empty()) result.bytes.assign(room.get(), size);
   }
   if (!result.error.empty()) result.bytes.clear();
   return result;

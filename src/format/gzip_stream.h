@@ -14,17 +14,18 @@ struct GzipResult {
   bool Ok() const { return error.empty(); }
 };
 
-// No font comes near this once inflated (the largest console fonts are tens of kilobytes), so
-// a stream that inflates past it is a bomb or not a font.
-inline constexpr std::size_t kMaxInflatedBytes = std::size_t{4} << 20;
+// No font comes near this once inflated (the largest console fonts are tens of kilobytes, and
+// the largest PSF whose header is accepted holds half a megabyte of glyphs), so a stream that
+// inflates past it is a bomb or not a font.
+inline constexpr std::size_t kMaxInflatedBytes = std::size_t{1} << 20;
 
 // Whether the bytes start with gzip's magic number.
 bool IsGzip(std::string_view bytes);
 
 // Inflates a gzip stream (concatenated members too, as gzip -d does). A stream that inflates to
-// more than `limit` bytes is refused before anything is allocated for its contents, and so is a
-// corrupt or truncated one; the error names the compressed byte offset where zlib gave up.
-// zlib is opened at first use.
+// more than `limit` bytes is refused, having cost no more memory than that, and so is a corrupt
+// or truncated one; the error names the compressed byte offset where zlib gave up. zlib is
+// opened at first use.
 GzipResult InflateGzip(std::string_view compressed, std::size_t limit = kMaxInflatedBytes);
 
 // Compresses the bytes as one gzip member at zlib's best compression, for .gz output that

@@ -19,20 +19,23 @@ constexpr int kSheetCodes = kSheetCells * kSheetCells;
 // Decoding an interlaced image needs all of it at once; anything past this is not a sheet.
 constexpr std::size_t kMaxInterlacedBytes = std::size_t{2} << 20;
 constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+// The pixel data as stored: a 16-row sheet at the largest scale in 8-bit grey fits, while 16-bit
+// colour at the largest size, which would take seconds to decode, does not.
+constexpr std::size_t kMaxStoredPixelBytes = std::size_t{256} << 20;
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 
 // The part of libpng this file uses, looked up when a PNG is first read or written.
-#define KESTROVA_LIBPNG_FUNCTIONS(X)                                                               \
-  X(create_read_struct)                                                                            \
-  X(create_write_struct)                                                                           \
-  X(create_info_struct)                                                                            \
-  X(destroy_read_struct)                                                                           \
-  X(destroy_write_struct) X(set_read_fn) X(set_write_fn) X(get_io_ptr) X(get_error_ptr)            \
-      X(set_user_limits) X(set_chunk_malloc_max) X(read_info) X(get_IHDR) X(get_valid)             \
-          X(set_palette_to_rgb) X(set_expand_gray_1_2_4_to_8) X(set_tRNS_to_alpha) X(set_strip_16) \
-              X(set_rgb_to_gray_fixed) X(set_add_alpha) X(set_interlace_handling)                  \
-                  X(read_update_info) X(get_channels) X(get_bit_depth) X(get_rowbytes) X(read_row) \
-                      X(read_end) X(set_IHDR) X(write_info) X(write_row) X(write_end)
+// clang-format off
+#define KESTROVA_LIBPNG_FUNCTIONS(X) \
+  X(create_read_struct) X(create_write_struct) X(create_info_struct) X(destroy_read_struct) \
+  X(destroy_write_struct) X(set_read_fn) X(set_write_fn) X(get_io_ptr) \
+  X(get_error_ptr) X(set_user_limits) X(set_chunk_malloc_max) X(read_info) \
+  X(get_IHDR) X(get_valid) X(set_palette_to_rgb) X(set_expand_gray_1_2_4_to_8) \
+  X(set_tRNS_to_alpha) X(set_strip_16) X(set_rgb_to_gray_fixed) X(set_add_alpha) \
+  X(set_interlace_handling) X(read_update_info) X(get_channels) X(get_bit_depth) \
+  X(get_rowbytes) X(read_row) X(read_end) X(set_IHDR) \
+  X(write_info) X(write_row) X(write_end)
+// clang-format on
 
 struct Libpng {
 #define KESTROVA_LIBPNG_POINTER(name) decltype(::png_##name)* name = nullptr;
@@ -175,6 +178,7 @@ void StartReading(PngSession& session) {
   libpng.read_info(session.png, session.info);
   libpng.get_IHDR(session.png, session.info, &session.width, &session.height, &session.bitDepth,
                   &session.colorType, &session.interlace, nullptr, nullptr);
+  session.rowBytes = libpng.get_rowbytes(session.png, session.info);
 }
 
 // Turns every kind of pixel into 8-bit grey and alpha.
@@ -324,7 +328,7 @@ void WriteSheet(PngSession& session) {
                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   libpng.write_info(session.png, session.info);
   for (png_uint_32 y = 0; y < session.height; ++y) {
-    FillRow(session, y);
+    if (y % session.sheet.scale == 0) FillRow(session, y);  // the next scale - 1 rows repeat it
     libpng.write_row(session.png, session.rows);
   }
   libpng.write_end(session.png, nullptr);
@@ -337,6 +341,10 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
   const Libpng& libpng = LoadedLibpng();
   if (!libpng.error.empty()) {
     result.error = libpng.error;
+    return result;
+  }
+  if (cellWidth < 1) {
+    result.error = "cells of " + std::to_string(cellWidth) + " pixels cannot be read";
     return result;
   }
   if (bytes.substr(0, kPngSignature.size()) != kPngSignature) {
@@ -360,10 +368,21 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
   }
   result.error = SheetSizeError(session.width, session.height, cellWidth);
   if (!result.Ok()) return result;
+  if (session.rowBytes * session.height > kMaxStoredPixelBytes) {
+    result.error = "image of " + SizeText(session.width, session.height) + " pixels at " +
+                   std::to_string(session.bitDepth) + " bits a sample holds more data than any " +
+                   "font sheet (at most " + std::to_string(kMaxStoredPixelBytes >> 20) + " MiB)";
+    return result;
+  }
   session.sheet.scale = static_cast<int>(session.width / (kSheetCells * cellWidth));
   session.sheet.cellHeight = static_cast<int>(session.height / kSheetCells / session.sheet.scale);
   if (!RunGuarded(session, SetUpGreyAndAlpha)) {
     result.error = libpngError();
+    return result;
+  }
+  if (session.channels != 2 || session.bitDepth != 8) {
+    result.error = "PNG pixels of colour type " + std::to_string(session.colorType) +
+                   " cannot be turned into grey and alpha";
     return result;
   }
   bool interlaced = session.interlace != PNG_INTERLACE_NONE;

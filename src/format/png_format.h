@@ -4,14 +4,16 @@
 #include <string_view>
 
 #include "format/bitmap_font.h"
+#include "format/editor_font.h"
 
 namespace kestrova {
 
 // A font as a picture: a sheet of 16 x 16 cells in code order (code 16 * row + column), with no
 // gaps, each cell one glyph drawn at a whole-number scale (each pixel a scale x scale square).
+// Cells are read as wide as the editor's glyphs unless told otherwise.
 
-// How wide the cells of a sheet are read: as wide as the editor's glyphs.
-inline constexpr int kPngSheetCellWidth = 8;
+// The largest scale written or read, and the tallest cells read: bounds on what a sheet may
+// cost, well past what anyone draws.
 inline constexpr int kMaxPngScale = 64;
 inline constexpr int kMaxPngCellHeight = 64;
 
@@ -20,7 +22,7 @@ inline constexpr int kMaxPngCellHeight = 64;
 // is ink when, laid over white, it is darker than mid-grey; each square is judged by its middle
 // pixel. An image of another size is refused with the size it should have, and one too large
 // for a sheet is refused from its header, before it is decoded. libpng is opened at first use.
-ReadResult ParsePng(std::string_view bytes, int cellWidth = kPngSheetCellWidth);
+ReadResult ParsePng(std::string_view bytes, int cellWidth = kEditorWidth);
 
 // The PNG file, or one line saying why there is none.
 struct PngResult {

@@ -16,8 +16,10 @@ constexpr std::size_t kPsf2HeaderSize = 32;
 constexpr std::uint8_t kPsf1Mode512 = 0x01;
 constexpr std::uint32_t kPsf2HasUnicodeTable = 0x01;
 constexpr std::uint8_t kPsf2EntryEnd = 0xFF;
-// Bounds well past any screen font, so that the header alone refuses what is not one.
-constexpr std::uint32_t kMaxPsfGlyphs = 65536;
+// The Linux console holds 256 or 512 glyphs; the cell bounds are well past any screen font.
+// Together they refuse from the header alone what is not a console font, and keep what a font
+// costs in memory small.
+constexpr std::uint32_t kMaxPsfGlyphs = 512;
 constexpr std::uint32_t kMaxPsfWidth = 64;
 constexpr std::uint32_t kMaxPsfHeight = 128;
 constexpr int kCodePageCodes = 256;

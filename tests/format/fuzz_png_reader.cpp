@@ -26,7 +26,7 @@ void CheckRead(const ReadResult& read) {
     Check(read.error.find('\n') == std::string::npos && read.font.glyphs.empty());
     return;
   }
-  Check(read.font.width == kestrova::kPngSheetCellWidth && read.font.glyphs.size() == 256);
+  Check(read.font.width == kestrova::kEditorWidth && read.font.glyphs.size() == 256);
   Check(read.font.height >= 1 && read.font.height <= kestrova::kMaxPngCellHeight);
   kestrova::PngResult png = kestrova::FormatPng(read.font, 1);
   Check(png.Ok());
@@ -97,7 +97,7 @@ std::string AssemblePng(std::string_view input) {
   int cellHeight = 1 + Take(input) % 16;
   auto format = kPixelFormats[Take(input) % std::size(kPixelFormats)];
   std::uint8_t options = Take(input);
-  std::uint32_t width = 16 * kestrova::kPngSheetCellWidth * scale;
+  std::uint32_t width = 16 * kestrova::kEditorWidth * scale;
   std::uint32_t height = 16 * cellHeight * scale;
   std::string header;
   AppendBigEndian32(header, width);

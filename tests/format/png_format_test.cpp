@@ -38,17 +38,19 @@ print(table.hex())
 )";
 
 // Draws the glyph table of a raw file as a sheet in one of Pillow's modes, with ink and paper
-// just either side of mid-grey where the mode allows it.
+// just either side of mid-grey where the mode allows it. "Adam7" is 8-bit grey, interlaced,
+// which Pillow does not write: its passes are laid out here.
 constexpr const char* kSheetWriter = R"(
-import sys
+import struct, sys, zlib
 from PIL import Image
 table, height, scale, mode, out = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5]
 data = open(table, "rb").read()
 ink, paper = {
     "1": (0, 1), "L": (127, 128), "LA": ((0, 255), (0, 0)), "RGB": ((200, 0, 0), (255, 255, 200)),
     "RGBA": ((0, 0, 0, 255), (0, 0, 0, 0)), "P": (1, 0), "I;16": (0x7F00, 0x8000),
+    "Adam7": (127, 128),
 }[mode]
-image = Image.new(mode, (16 * 8 * scale, 16 * height * scale), paper)
+image = Image.new("L" if mode == "Adam7" else mode, (16 * 8 * scale, 16 * height * scale), paper)
 if mode == "P":
     image.putpalette([250, 250, 250, 10, 10, 10])
 for code in range(256):
@@ -59,7 +61,19 @@ for code in range(256):
                     for j in range(scale):
                         image.putpixel(((code % 16 * 8 + bit) * scale + i,
                                         (code // 16 * height + row) * scale + j), ink)
-image.save(out)
+if mode != "Adam7":
+    image.save(out)
+    sys.exit()
+width, height = image.size
+passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+          (0, 1, 1, 2)]
+data = b"".join(b"\0" + bytes(image.getpixel((x, y)) for x in range(x0, width, dx))
+                for x0, y0, dx, dy in passes for y in range(y0, height, dy))
+chunk = lambda kind, body: (struct.pack(">I", len(body)) + kind + body +
+                            struct.pack(">I", zlib.crc32(kind + body)))
+open(out, "wb").write(b"\x89PNG\r\n\x1a\n" +
+                      chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 1)) +
+                      chunk(b"IDAT", zlib.compress(data)) + chunk(b"IEND", b""))
 )";
 
 std::string HexOf(const std::string& bytes) {
@@ -101,7 +115,7 @@ TEST(PngFormatTest, ReadsSheetsOfEveryColourTypeAsPillowDrewThem) {
   ScratchDirectory scratch;
   BitmapFont font = EveryByteFont(14);
   WriteWholeFile("font.raw", GlyphTable(font));
-  for (const char* mode : {"1", "L", "LA", "RGB", "RGBA", "P", "I;16"}) {
+  for (const char* mode : {"1", "L", "LA", "RGB", "RGBA", "P", "I;16", "Adam7"}) {
     SCOPED_TRACE(mode);
     CommandResult pillow =
         RunPython(kSheetWriter, std::string("font.raw 14 2 '") + mode + "' sheet.png");

@@ -87,7 +87,10 @@ TEST(PsfFormatTest, RoundTripsEveryByteAtEveryHeightPlainAndCompressed) {
     GzipResult compressed = DeflateGzip(psf);
     ASSERT_TRUE(compressed.Ok()) << compressed.error;
     EXPECT_LT(compressed.bytes.size(), psf.size());
-    for (const std::string& bytes : {psf, compressed.bytes}) {
+    // gzip -d reads members one after another as one stream; so must we.
+    std::string members =
+        DeflateGzip(psf.substr(0, 1000)).bytes + DeflateGzip(psf.substr(1000)).bytes;
+    for (const std::string& bytes : {psf, compressed.bytes, members}) {
       ReadResult read = ParsePsf(bytes);
       ASSERT_TRUE(read.Ok()) << read.error;
       EXPECT_EQ(read.font.width, 8);
@@ -105,6 +108,16 @@ TEST(PsfFormatTest, MissingCodesAreWrittenBlank) {
   EXPECT_EQ(GlyphTable(read.font), GlyphTable(font));
 }
 
+TEST(PsfFormatTest, WiderCellsKeepTheirRowBytesAndLoseTheBitsPastTheWidth) {
+  BitmapFont font{12, 3, {{7, std::vector<std::uint8_t>(6, 0xFF)}}};
+  ReadResult read = ParsePsf(FormatPsf(font, CodePage::Cp437));
+  ASSERT_TRUE(read.Ok()) << read.error;
+  EXPECT_EQ(read.font.width, 12);
+  EXPECT_EQ(read.font.glyphs.at(7),
+            (std::vector<std::uint8_t>{0xFF, 0xF0, 0xFF, 0xF0, 0xFF, 0xF0}));
+  EXPECT_EQ(read.font.glyphs.at(8), std::vector<std::uint8_t>(6, 0));
+}
+
 // kbd's psfxtable reads our file and lists the Unicode table: code n maps to its character.
 std::string ExpectedTable(CodePage codePage) {
   std::string table;
@@ -118,10 +131,14 @@ std::string ExpectedTable(CodePage codePage) {
   return table;
 }
 
-TEST(PsfFormatTest, ConsoleToolsReadTheUnicodeTable) {
+TEST(PsfFormatTest, ConsoleToolsInflateOurGzipAndReadTheUnicodeTable) {
   ScratchDirectory scratch;
   for (CodePage codePage : {CodePage::Cp437, CodePage::Latin1}) {
-    WriteWholeFile("out.psf", FormatPsf(EveryByteFont(16), codePage));
+    std::string psf = FormatPsf(EveryByteFont(16), codePage);
+    // What we compress, gzip itself inflates to the same bytes.
+    WriteWholeFile("out.psf.gz", DeflateGzip(psf).bytes);
+    ASSERT_EQ(RunCommand("gzip -dc out.psf.gz > out.psf").status, 0);
+    EXPECT_EQ(ReadWholeFile("out.psf"), psf);
     ASSERT_EQ(RunCommand("psfxtable -i out.psf -ot table.txt").status, 0);
     std::string listed;
     std::istringstream lines(ReadWholeFile("table.txt"));

@@ -31,14 +31,17 @@ std::string WithByteFlipped(std::string bytes, std::size_t at) {
   return bytes;
 }
 
-// A PNG whose header claims another size, with the header's CRC made right again so that only
-// the size is wrong.
-std::string PngClaiming(std::uint32_t width, std::uint32_t height) {
+// A PNG whose header claims another size (and pixel format), with the header's CRC made right
+// again so that only what it claims is wrong.
+std::string PngClaiming(std::uint32_t width, std::uint32_t height, char bitDepth = 1,
+                        char colourType = 0) {
   std::string png = Png();
   for (int i = 0; i < 4; ++i) {
     png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
     png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
   }
+  png[24] = bitDepth;
+  png[25] = colourType;
   std::string error;
   auto crc32 = LibraryFunction<decltype(::crc32)>(OpenSharedLibrary("libz.so.1"), "crc32", error);
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
@@ -78,7 +81,9 @@ const BadInput kBadInputs[] = {
     {"PSF2 version", Psf, [] { return WithLittleEndian32(Psf2(), 4, 1); },
      "PSF2 version 1 at byte 4 is not 0"},
     {"PSF2 absurd count", Psf, [] { return WithLittleEndian32(Psf2(), 16, 0xFFFFFFFF); },
-     "PSF2 glyph count 4294967295 at byte 16 is out of range (1 to 65536)"},
+     "PSF2 glyph count 4294967295 at byte 16 is out of range (1 to 512)"},
+    {"PSF2 more glyphs than a console holds", Psf,
+     [] { return WithLittleEndian32(Psf2(), 16, 513); }, "PSF2 glyph count 513 at byte 16"},
     {"PSF2 absurd header size", Psf, [] { return WithLittleEndian32(Psf2(), 8, 0xFFFFFF00); },
      "PSF2 header size 4294967040 at byte 8 is out of range"},
     {"PSF2 absurd height", Psf, [] { return WithLittleEndian32(Psf2(), 24, 100000); },
@@ -110,7 +115,7 @@ const BadInput kBadInputs[] = {
     {"gzip then junk", Psf, [] { return Gzipped(Psf2()) + "junk"; },
      "unexpected bytes after the gzip data at byte "},
     {"gzip bomb", Psf, [] { return Gzipped(std::string(kMaxInflatedBytes + 1, '\0')); },
-     "gzip data inflates to more than 4194304 bytes"},
+     "gzip data inflates to more than 1048576 bytes"},
     {"not PNG", PngRead, [] { return std::string("GIF89a"); },
      "not a PNG image: wrong signature at byte 0"},
     {"PNG cut", PngRead, [] { return Png().substr(0, 200); },
@@ -120,6 +125,9 @@ const BadInput kBadInputs[] = {
     {"PNG header CRC", PngRead, [] { return WithByteFlipped(Png(), 26); }, "CRC error"},
     {"PNG huge", PngRead, [] { return PngClaiming(100000, 3000000000u); },
      "image of 100000 x 3000000000 pixels is larger than any font sheet (at most 8192 x 65536)"},
+    {"PNG of too much data", PngRead, [] { return PngClaiming(8192, 65536, 16, 6); },
+     "image of 8192 x 65536 pixels at 16 bits a sample holds more data than any font sheet (at "
+     "most 256 MiB)"},
     {"PNG wide cells", PngRead, PngOfSevenWideCells,
      "image is 112 x 256 pixels, not a sheet of 16 x 16 cells 8 pixels wide: it should be 128 x "
      "256 (8 x 16 cells at scale 1)"},
