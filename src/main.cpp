@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/convert.h"
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "console/terminal_device.h"
@@ -50,7 +52,28 @@ constexpr std::string_view kHelpText =
     "  Alt-I, Alt-C            invert, clear the glyph\n"
     "  Alt-P                   show or hide the glyph and its neighbours at true size\n"
     "\n"
-    "Options: --help, --version. A font file named like an option: ./--help\n";
+    "Options: --help, --version. A font file named like an option: ./--help\n"
+    "\n"
+    "Converting a font without the editor (exit status 0, or 1 with one line on stderr):\n"
+    "  kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
+    "                     [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
+    "                     [--height 8|14|16] [--size PIXELS] [--codepage 437|latin1]\n"
+    "  Formats, by --from/--to or by the file name's extension:\n"
+    "    raw  .fon .f08 .f14 .f16 .bin .rom   the editor's own files\n"
+    "    psf  .psf .psfu .psf.gz .psfu.gz     Linux console fonts (PSF2 with a Unicode table)\n"
+    "    bdf  .bdf                            X11 bitmap fonts\n"
+    "    inc  .inc                            the include file (--glcd: GLCD mode's)\n"
+    "    c    .h .c                           a C array (written only; --glcd, --lsb-first,\n"
+    "                                         --codes 32-126, --name IDENTIFIER)\n"
+    "    png  .png                            16 x 16 glyphs, black on white (--scale N)\n"
+    "    ttf  .ttf .otf .ttc .otb .woff       TrueType and OpenType, read only, drawn by\n"
+    "    pcf  .pcf .pcf.gz                    FreeType into 8 x --height cells (16 by default)\n"
+    "                                         at --size pixels (else the largest that fits);\n"
+    "                                         --codepage latin1: code n is U+00nn (PSF output:\n"
+    "                                         its Unicode table too)\n"
+    "  \"-\" reads standard input or writes standard output; its format must then be given.\n"
+    "  Fonts must be 8 pixels wide and 8, 14 or 16 rows high; --pad adds blank rows to a\n"
+    "  lower font up to the next of those. Codes beyond 255 are left out.\n";
 
 int WithTerminalGivenBack(kestrova::Console& console, kestrova::TerminalDevice& terminal,
                           int exitCode) {
@@ -83,6 +106,10 @@ int main(int argc, char** argv) {
   if (argument1 == "--version") {
     std::puts("kestrova " KESTROVA_VERSION);
     return 0;
+  }
+  if (argument1 == "--convert") {
+    std::vector<std::string_view> arguments(argv + 2, argv + argc);
+    return kestrova::RunConvert(arguments);
   }
 
   kestrova::TerminalDevice terminal;

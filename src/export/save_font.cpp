@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/program_exit.h"
-#include "export/include_text.h"
+#include "export/include_file_name.h"
 #include "font/file_io.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 
@@ -61,7 +62,7 @@ void SaveFont(FontStore& font, Console& console, bool glcdMode) {
       CreateIncludeFile(console, IncludeFileName(font.fileName), font.fontFile.fd));
   // Kept from save to save, so that its pages are reused instead of being mapped afresh.
   static std::string text;
-  BuildIncludeText(font, glcdMode, text);
+  FormatInclude(CurrentTable(font), font.height, glcdMode, text);
   WriteBlock(include.fd, text);
   TruncateBeyond(include.fd, static_cast<off_t>(text.size()));
   CloseOrFail(include.Release());

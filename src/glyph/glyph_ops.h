@@ -41,6 +41,10 @@ void SetPixel(FontStore& font, std::uint8_t code, int row, int column);
 void ClearPixel(FontStore& font, std::uint8_t code, int row, int column);
 void PaintPixel(FontStore& font, std::uint8_t code, int row, int column, bool value);
 
+// Turns the 8 rows of one glyph a quarter turn clockwise, wherever they are kept: afterwards
+// byte k holds column k, its top pixel in bit 0.
+void TurnGlyphRight(std::span<std::uint8_t, 8> rows);
+
 // Quarter turns of 8-row glyphs. They always work on glyphs8, whatever the font's height,
 // and always set `modified`.
 void RotLeft(FontStore& font, std::uint8_t code);

@@ -9,8 +9,8 @@
 
 #include "edit_test_support.h"
 #include "editor/editor_screen.h"
-#include "export/include_text.h"
 #include "font/load_font.h"
+#include "format/include_format.h"
 #include "screen_test_support.h"
 
 namespace kestrova {
@@ -283,7 +283,7 @@ TEST_F(EditLoopTest, SaveWritesBothFilesInTheCurrentMode) {
   std::string expected(TableSize(8), '\0');
   expected[kZero * 8] = char(0x80);
   EXPECT_EQ(ReadWholeFile("font.fon"), expected);
-  EXPECT_EQ(ReadWholeFile("font.inc"), BuildIncludeText(font, true));
+  EXPECT_EQ(ReadWholeFile("font.inc"), FormatInclude(CurrentTable(font), 8, true));
 }
 
 TEST_F(EditLoopTest, LeavingPutsTheCursorBackWhereTheLoopFoundIt) {

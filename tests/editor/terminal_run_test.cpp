@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "edit_test_support.h"
-#include "export/include_text.h"
 #include "font/font_store.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 namespace {
@@ -235,7 +235,7 @@ std::string ExpectedInclude(const std::string& fileName, const std::string& byte
   font.fileName = fileName;
   font.height = static_cast<std::uint8_t>(height);
   std::copy(bytes.begin(), bytes.end(), CurrentTable(font).begin());
-  return BuildIncludeText(font, false);
+  return FormatInclude(CurrentTable(font), height, false);
 }
 
 TEST_F(TerminalRun, NewFontIsDrawnSavedAndLeftOnABlankScreen) {

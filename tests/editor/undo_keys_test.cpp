@@ -7,7 +7,7 @@
 
 #include "editing_fixture.h"
 #include "editor/run_editor.h"
-#include "export/include_text.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 namespace {
