@@ -7,7 +7,12 @@ GENERATOR    ?= Ninja
 FUZZ_SECONDS ?= 30
 # Each fuzzer as its path in the fuzz build; the file name is its CMake target.
 FUZZ_TARGETS := tests/console/fuzz_key_decoder \
-                tests/console/fuzz_console_writer
+                tests/console/fuzz_console_writer \
+                tests/format/fuzz_bdf_reader \
+                tests/format/fuzz_include_reader \
+                tests/format/fuzz_psf_reader \
+                tests/format/fuzz_png_reader \
+                tests/format/fuzz_freetype_font
 
 .PHONY: all deps build run test test-sanitize fuzz bench format clean
 

@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_font.h"
-#include "export/include_text.h"
+#include "export/include_file_name.h"
 #include "export/save_font.h"
 
 namespace kestrova {

@@ -3,7 +3,15 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev tmux console-setup-linux)
+  clang libclang-rt-14-dev tmux screen console-setup-linux)
+# PSF, gzip and PNG: the libraries' headers, and kbd and Pillow to check what they write.
+packages+=(zlib1g-dev libpng-dev kbd python3-pil)
+# What scripts/measure-convert.py compares with and measures by.
+packages+=(bdf2psf time)
+# BDF: X11's bdftopcf and Terminus, turned into BDF by pcf2bdf, as independent checks.
+packages+=(xfonts-utils xfonts-terminus pcf2bdf)
+# FreeType's headers, the fonts its tests check against, and GNU time for its measurement.
+packages+=(libfreetype-dev fonts-unifont unifont fonts-terminus-otb fonts-dejavu-core time)
 
 missing=()
 for package in "${packages[@]}"; do

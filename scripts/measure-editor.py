@@ -2,7 +2,8 @@
 """Measures the editor in a pseudo-terminal of 80x25 and prints:
 
 - bytes written to the terminal per keystroke, median, for a cursor move, for Del, and for
-  typing another character (a full grid redraw of an 8-row glyph);
+  typing another character (a full grid redraw of an 8-row glyph); then for a cursor move and
+  for Del again with the live preview (Alt+P) shown;
 - CPU clock ticks and context switches while the editor waits 3 seconds for a key;
 - the time from start to the first complete frame on an existing font, median.
 
@@ -26,6 +27,7 @@ KEY_RUNS = 21
 START_RUNS = 21
 QUIET = 0.15  # seconds without output that end one response
 RIGHT, LEFT, DEL, F3 = b"\x1b[C", b"\x1b[D", b"\x1b[3~", b"\x1bOR"
+ALT_P = b"\x1bp"
 FRAME_END = b"Ctrl-PgUp/Dn"  # the last help line is the last text of the first frame
 
 
@@ -146,6 +148,9 @@ def main():
         dels = median_bytes(terminal, [DEL])
         letters = median_bytes(terminal, [b"B", b"A"])
         full = median_bytes(terminal, [b"#", b" "])
+        terminal.keystroke(ALT_P)
+        moves_preview = median_bytes(terminal, [RIGHT, LEFT])
+        dels_preview = median_bytes(terminal, [DEL])
         before = cpu_ticks_and_switches(pid)
         time.sleep(3)
         after = cpu_ticks_and_switches(pid)
@@ -162,6 +167,10 @@ def main():
     print("  Del                                 %5d   (target <= 60)" % dels)
     print("  another character, A/B              %5d   (target <= 300)" % letters)
     print("  another character, blank/full glyph %5d   (target <= 300)" % full)
+    print("with the preview shown (Alt+P):")
+    print("  cursor move (Right/Left)            %5d   (%+d)" % (moves_preview, moves_preview - moves))
+    print("  Del                                 %5d   (%+d, target <= +40)"
+          % (dels_preview, dels_preview - dels))
     print("idle 3 s waiting for a key:")
     print("  CPU clock ticks                     %5d   (target 0)" % (after[0] - before[0]))
     print("  context switches                    %5d   (target < 10)" % (after[1] - before[1]))

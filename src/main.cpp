@@ -1,12 +1,23 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/convert.h"
+#include "cli/show.h"
 #include "console/console.h"
 #include "console/program_exit.h"
 #include "console/terminal_device.h"
+#include "console/terminal_environment.h"
 #include "editor/editor_state.h"
 #include "editor/run_editor.h"
+#include "editor/undo_history.h"
+#include "editor/unsaved_rescue.h"
 #include "font/file_error.h"
 #include "font/font_store.h"
 #include "glyph/glyph_ops.h"
@@ -36,14 +47,56 @@ constexpr std::string_view kHelpText =
     "  Ctrl-A, Ctrl-Z          rotate every glyph left, right (8x8 only)\n"
     "  Ctrl-G                  GLCD mode: the include file holds columns (8x8 only)\n"
     "  F2, F3                  save; leave (asks first when the font has changed)\n"
+    "  Alt-U, Alt-E            undo, redo the last glyph change (up to 1024 steps)\n"
+    "  Alt-H/J/K/L             slide the glyph left, down, up, right; pixels wrap round\n"
+    "  Alt-M, Alt-F            mirror the glyph left to right, flip it upside down\n"
+    "  Alt-I, Alt-C            invert, clear the glyph\n"
+    "  Alt-P                   show or hide the glyph and its neighbours at true size\n"
     "\n"
-    "Options: --help, --version. A font file named like an option: ./--help\n";
+    "Options: --help, --version. A font file named like an option: ./--help\n"
+    "\n"
+    "Converting a font without the editor (exit status 0, or 1 with one line on stderr):\n"
+    "  kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
+    "                     [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
+    "                     [--height 8|14|16] [--size PIXELS] [--codepage 437|latin1]\n"
+    "  Formats, by --from/--to or by the file name's extension:\n"
+    "    raw  .fon .f08 .f14 .f16 .bin .rom   the editor's own files\n"
+    "    psf  .psf .psfu .psf.gz .psfu.gz     Linux console fonts (PSF2 with a Unicode table)\n"
+    "    bdf  .bdf                            X11 bitmap fonts\n"
+    "    inc  .inc                            the include file (--glcd: GLCD mode's)\n"
+    "    c    .h .c                           a C array (written only; --glcd, --lsb-first,\n"
+    "                                         --codes 32-126, --name IDENTIFIER)\n"
+    "    png  .png                            16 x 16 glyphs, black on white (--scale N)\n"
+    "    ttf  .ttf .otf .ttc .otb .woff       TrueType and OpenType, read only, drawn by\n"
+    "    pcf  .pcf .pcf.gz                    FreeType into 8 x --height cells (16 by default)\n"
+    "                                         at --size pixels (else the largest that fits);\n"
+    "                                         --codepage latin1: code n is U+00nn (PSF output:\n"
+    "                                         its Unicode table too)\n"
+    "  \"-\" reads standard input or writes standard output; its format must then be given.\n"
+    "  Fonts must be 8 pixels wide and 8, 14 or 16 rows high; --pad adds blank rows to a\n"
+    "  lower font up to the next of those. Codes beyond 255 are left out.\n"
+    "\n"
+    "Looking at a font without the editor (any format --convert reads; raw for other names):\n"
+    "  kestrova --show FONT [TEXT]   TEXT drawn with the font in half blocks (\"##\" pairs\n"
+    "                                outside a UTF-8 locale); without TEXT, the whole font\n";
 
 int WithTerminalGivenBack(kestrova::Console& console, kestrova::TerminalDevice& terminal,
                           int exitCode) {
   kestrova::ShowConsole(console);
   terminal.Close();
   return exitCode;
+}
+
+// The terminal may be gone, or stalled: the line is written only when it can be taken soon,
+// and a failed write is no matter.
+void TellIfPossible(const std::string& line) {
+  constexpr int kWaitMilliseconds = 1000;
+  std::signal(SIGPIPE, SIG_IGN);
+  std::string text = (isatty(STDERR_FILENO) == 1 ? "\n" : "") + line;
+  pollfd error{STDERR_FILENO, POLLOUT, 0};
+  if (poll(&error, 1, kWaitMilliseconds) <= 0) return;
+  ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+  static_cast<void>(written);
 }
 
 }  // namespace
@@ -59,6 +112,14 @@ int main(int argc, char** argv) {
     std::puts("kestrova " KESTROVA_VERSION);
     return 0;
   }
+  if (argument1 == "--convert") {
+    std::vector<std::string_view> arguments(argv + 2, argv + argc);
+    return kestrova::RunConvert(arguments);
+  }
+  if (argument1 == "--show") {
+    std::vector<std::string_view> arguments(argv + 2, argv + argc);
+    return kestrova::RunShow(arguments);
+  }
 
   kestrova::TerminalDevice terminal;
   std::string whyNot;
@@ -70,12 +131,22 @@ int main(int argc, char** argv) {
   static kestrova::FontStore font;
   static kestrova::EditorState editor;
   static kestrova::GlyphClipboard clipboard;
+  static kestrova::UndoHistory history;
   kestrova::OpenConsole(console, terminal, terminal.Width(), terminal.Height());
   try {
-    int exitCode = kestrova::RunEditor(console, font, editor, clipboard, argument1, argument2);
+    const bool utf8Locale =
+        kestrova::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    int exitCode = kestrova::RunEditor(console, font, editor, clipboard, history, argument1,
+                                       argument2, utf8Locale);
     return WithTerminalGivenBack(console, terminal, exitCode);
   } catch (const kestrova::ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);
+  } catch (const kestrova::EndedBySignal& ended) {
+    std::string report = kestrova::RescueUnsavedGlyphs(font, history);
+    if (!report.empty()) kestrova::ShowCursorOnLastRow(console);
+    terminal.Close();
+    if (!report.empty()) TellIfPossible(report);
+    kestrova::EndAsKilledBy(ended.signal);
   } catch (const kestrova::InOutError& error) {
     WithTerminalGivenBack(console, terminal, kestrova::kInOutErrorExitCode);
     std::fputs(kestrova::RunTimeErrorReport(error).c_str(), stderr);

@@ -298,18 +298,26 @@ struct Sequence {
   }
 };
 
-enum class ScanResult : std::uint8_t { Complete, Incomplete, Broken };
+// Overlong: longer than any sequence a terminal sends, and its final byte not read yet.
+enum class ScanResult : std::uint8_t { Complete, Incomplete, Broken, Overlong };
+
+bool IsParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte < 0x40; }
+bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte < 0x7F; }
+
+// The length of the rest of a sequence that is being dropped: up to and with its final byte,
+// or up to a byte that cannot belong to it. `ended` tells whether the sequence is over.
+std::size_t SkipSequenceBody(std::string_view bytes, std::size_t i, bool& ended) {
+  while (i < bytes.size() && IsParameterOrIntermediate(static_cast<std::uint8_t>(bytes[i]))) ++i;
+  ended = i < bytes.size();
+  return ended && IsFinal(static_cast<std::uint8_t>(bytes[i])) ? i + 1 : i;
+}
 
 // No terminal sends a sequence this long: it is dropped up to and with its final byte, so
 // that none of it shows up as typed characters.
 ScanResult SkipOverlongSequence(std::string_view bytes, std::size_t i, Sequence& sequence) {
-  while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) >= 0x20 &&
-         static_cast<std::uint8_t>(bytes[i]) < 0x40)
-    ++i;
-  bool hasFinal = i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) >= 0x40 &&
-                  static_cast<std::uint8_t>(bytes[i]) < 0x7F;
-  sequence.length = hasFinal ? i + 1 : i;
-  return ScanResult::Broken;
+  bool ended = false;
+  sequence.length = SkipSequenceBody(bytes, i, ended);
+  return ended ? ScanResult::Broken : ScanResult::Overlong;
 }
 
 // Reads the parameters and final byte that follow the introducer (which is `start` bytes long).
@@ -645,13 +653,17 @@ DecodedInput DecodeLinuxFunctionKey(const KeyDecoder& decoder, std::string_view 
 // Scans the sequence after ESC and its introducer ([ or O). Returns what the bytes come to
 // when they hold no whole sequence: still waiting, dropped, or, when the introducer is followed
 // by a byte no sequence holds, Alt with the introducer followed by another key.
-std::optional<DecodedInput> ScanAfterIntroducer(std::string_view bytes, bool timedOut,
-                                                bool withParameters, Sequence& sequence) {
+std::optional<DecodedInput> ScanAfterIntroducer(KeyDecoder& decoder, std::string_view bytes,
+                                                bool timedOut, bool withParameters,
+                                                Sequence& sequence) {
   const auto introducer = static_cast<std::uint8_t>(bytes[1]);
   if (bytes.size() == 2) return timedOut ? WithLength(AltByte(introducer), 2) : Incomplete();
   switch (ScanSequence(bytes, 2, withParameters, sequence)) {
     case ScanResult::Incomplete:
       return timedOut ? WithLength(Dropped(), bytes.size()) : Incomplete();
+    case ScanResult::Overlong:
+      decoder.discardingSequence = true;
+      return WithLength(Dropped(), sequence.length);
     case ScanResult::Broken:
       if (sequence.length == 2) return WithLength(AltByte(introducer), 2);
       return WithLength(Dropped(), sequence.length);
@@ -666,7 +678,8 @@ DecodedInput DecodeControlSequence(KeyDecoder& decoder, std::string_view bytes, 
   if (bytes.size() > 2 && bytes[2] == '[')
     return DecodeLinuxFunctionKey(decoder, bytes, timedOut, altPrefix);
   Sequence sequence;
-  if (auto unfinished = ScanAfterIntroducer(bytes, timedOut, true, sequence)) return *unfinished;
+  if (auto unfinished = ScanAfterIntroducer(decoder, bytes, timedOut, true, sequence))
+    return *unfinished;
   return WithLength(ControlSequenceKey(decoder, sequence, altPrefix), sequence.length);
 }
 
@@ -710,10 +723,11 @@ DecodedInput SingleShiftKey(const KeyDecoder& decoder, const Sequence& sequence,
   }
 }
 
-DecodedInput DecodeSingleShift(const KeyDecoder& decoder, std::string_view bytes, bool timedOut,
+DecodedInput DecodeSingleShift(KeyDecoder& decoder, std::string_view bytes, bool timedOut,
                                bool altPrefix) {
   Sequence sequence;
-  if (auto unfinished = ScanAfterIntroducer(bytes, timedOut, false, sequence)) return *unfinished;
+  if (auto unfinished = ScanAfterIntroducer(decoder, bytes, timedOut, false, sequence))
+    return *unfinished;
   return WithLength(SingleShiftKey(decoder, sequence, altPrefix), sequence.length);
 }
 
@@ -741,6 +755,12 @@ DecodedInput DecodeEscape(KeyDecoder& decoder, std::string_view bytes, bool time
 }  // namespace
 
 DecodedInput DecodeInput(KeyDecoder& decoder, std::string_view bytes, bool timedOut) {
+  if (decoder.discardingSequence) {
+    bool ended = false;
+    std::size_t length = SkipSequenceBody(bytes, 0, ended);
+    decoder.discardingSequence = !ended;
+    if (length > 0) return WithLength(Dropped(), length);
+  }
   auto first = static_cast<std::uint8_t>(bytes[0]);
   if (first == kEsc) return DecodeEscape(decoder, bytes, timedOut);
   if (first >= 0x80 && decoder.utf8) return DecodeUtf8(bytes, timedOut);

@@ -16,6 +16,10 @@ struct KeyDecoder {
   bool releasesReported = false;
   bool leftAltDown = false;
   bool rightAltDown = false;
+  // A sequence longer than any a terminal sends has been dropped before its final byte came:
+  // its further parameter bytes, and the final byte that ends it, are dropped too, however
+  // many reads they take.
+  bool discardingSequence = false;
 };
 
 // The outcome of decoding the start of the bytes a terminal sent.

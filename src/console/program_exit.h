@@ -8,6 +8,13 @@ struct ProgramExit {
   int exitCode;
 };
 
+// Thrown by the key wait when the program has been told to end (SIGTERM) or its terminal has
+// gone (SIGHUP, or input that has ended): main can keep the user's work before it gives the
+// terminal back and ends as that signal.
+struct EndedBySignal {
+  int signal;
+};
+
 [[noreturn]] inline void EndProgram(int exitCode) { throw ProgramExit{exitCode}; }
 
 }  // namespace kestrova

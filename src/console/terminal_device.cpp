@@ -1,5 +1,6 @@
 #include "console/terminal_device.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 #include "console/key_decoder.h"
+#include "console/program_exit.h"
 #include "console/screen_renderer.h"
 #include "console/terminal_environment.h"
 
@@ -33,6 +35,9 @@ constexpr int kAnswerWaitMilliseconds = 200;
 // keys as sequences, report their text. Releases of Alt are what Alt composition needs.
 constexpr int kKeyFlags = 1 | 2 | 4 | 8 | 16;
 constexpr int kReleaseFlags = 2 | 8;
+// A program that is ending gives a stalled terminal this long for each piece of output.
+constexpr int kEndingWriteWaitMilliseconds = 1000;
+constexpr std::size_t kEndingWritePiece = 256;
 constexpr int kDefaultWidth = 80;
 constexpr int kDefaultHeight = 24;
 
@@ -42,9 +47,17 @@ constexpr char kApplicationKeypad[] = "\x1b=";
 constexpr char kPopKeyFlags[] = "\x1b[<u";
 constexpr char kNumericKeypad[] = "\x1b>";
 constexpr char kGiveBack[] = "\x1b[0m\x1b[?7h\x1b[?1036l\x1b[?1039l\x1b[?25h";
+// GNU screen keeps the Alt request for itself; its DCS passthrough hands it to the terminal
+// outside.
+constexpr char kOuterAltAsEscape[] = "\x1bP\x1b[?1036h\x1b\\";
+constexpr char kOuterAltGiveBack[] = "\x1bP\x1b[?1036l\x1b\\";
+constexpr char kClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
-constexpr std::size_t kSignalCount = std::size(kHandledSignals);
+// Signals that end the program on the spot: nothing may wait for them.
+constexpr int kImmediateSignals[] = {SIGINT, SIGQUIT, SIGABRT};
+// Signals that only wake the key wait, which then does what they ask in the ordinary flow.
+constexpr int kWakingSignals[] = {SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::size_t kSignalCount = std::size(kImmediateSignals) + std::size(kWakingSignals);
 
 // What a signal handler needs to give the terminal back. Only plain data, written before
 // `active` is set, so the handler can use it at any moment.
@@ -53,18 +66,39 @@ struct TerminalRestore {
   volatile std::sig_atomic_t active = 0;
   volatile std::sig_atomic_t keyFlagsPushed = 0;
   volatile std::sig_atomic_t applicationKeypad = 0;
+  volatile std::sig_atomic_t outerAltAsEscape = 0;
 };
 TerminalRestore gRestore;
 
-// Async-signal-safe.
+// What the waking signals asked for, and the pipe through which they wake the key wait.
+struct PendingSignals {
+  volatile std::sig_atomic_t endSignal = 0;  // SIGTERM or SIGHUP, until the key wait sees it
+  volatile std::sig_atomic_t ending = 0;     // set for good by SIGTERM or SIGHUP
+  volatile std::sig_atomic_t resized = 0;
+  volatile std::sig_atomic_t stopRequested = 0;
+  volatile std::sig_atomic_t continued = 0;
+  int wakeRead = -1;
+  volatile std::sig_atomic_t wakeWrite = -1;
+};
+PendingSignals gPending;
+
+// Async-signal-safe. Once the program is ending, a terminal that takes nothing more (a stalled
+// connection) must not keep it alive: each piece then waits a bounded time to be taken.
 void WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
-    ssize_t written = write(kOutput, data, size);
+    std::size_t piece = size;
+    if (gPending.ending) {
+      pollfd output{kOutput, POLLOUT, 0};
+      if (poll(&output, 1, kEndingWriteWaitMilliseconds) <= 0) return;
+      piece = std::min(size, kEndingWritePiece);
+    }
+    ssize_t written = write(kOutput, data, piece);
     if (written < 0) {
       if (errno == EINTR) continue;
       // Output left non-blocking by another program: wait until the terminal takes more.
       pollfd output{kOutput, POLLOUT, 0};
-      if (errno == EAGAIN && poll(&output, 1, -1) > 0) continue;
+      int wait = gPending.ending ? kEndingWriteWaitMilliseconds : -1;
+      if (errno == EAGAIN && poll(&output, 1, wait) > 0) continue;
       return;
     }
     data += written;
@@ -85,7 +119,20 @@ void GiveTerminalBack() {
   if (gRestore.keyFlagsPushed) WriteText(kPopKeyFlags);
   if (gRestore.applicationKeypad) WriteText(kNumericKeypad);
   WriteText(kGiveBack);
+  if (gRestore.outerAltAsEscape) WriteText(kOuterAltGiveBack);
   tcsetattr(kInput, TCSANOW, &gRestore.saved);
+}
+
+// Outside a handler: a signal that ends the program at once waits until the terminal is back
+// whole, and then ends it.
+void GiveTerminalBackWhole() {
+  sigset_t immediate;
+  sigset_t previous;
+  sigemptyset(&immediate);
+  for (int signal : kImmediateSignals) sigaddset(&immediate, signal);
+  sigprocmask(SIG_BLOCK, &immediate, &previous);
+  GiveTerminalBack();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // Installed with SA_RESETHAND and SA_NODEFER: raising the signal again takes its default
@@ -97,11 +144,37 @@ void GiveBackAndDie(int signal) {
   errno = savedErrno;
 }
 
-[[noreturn]] void DieOf(int signal, int exitCode) {
-  GiveTerminalBack();
-  std::signal(signal, SIG_DFL);
-  raise(signal);
-  _exit(exitCode);
+// Async-signal-safe: records the request and wakes the key wait.
+void WakeKeyWait(int signal) {
+  int savedErrno = errno;
+  if (signal == SIGWINCH)
+    gPending.resized = 1;
+  else if (signal == SIGTSTP)
+    gPending.stopRequested = 1;
+  else if (signal == SIGCONT)
+    gPending.continued = 1;
+  else {
+    gPending.endSignal = signal;
+    gPending.ending = 1;
+  }
+  char byte = 0;
+  // A full pipe already holds a wake-up.
+  ssize_t ignored = write(gPending.wakeWrite, &byte, 1);
+  static_cast<void>(ignored);
+  errno = savedErrno;
+}
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (read(gPending.wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+void UnblockSignal(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 termios RawModes(const termios& saved) {
@@ -139,31 +212,111 @@ bool WaitForInput(int timeoutMilliseconds) {
   }
 }
 
+enum class WaitResult { Input, Timeout, Signal };
+
+// Waits for input (with `keys` false, only for the terminal to go), or for a signal; a
+// negative timeout waits for ever. A signal caught during the wait wakes it through the pipe.
+WaitResult WaitForKeysOrSignal(bool keys, int timeoutMilliseconds) {
+  pollfd watched[2] = {{gPending.wakeRead, POLLIN, 0},
+                       {kInput, static_cast<short>(keys ? POLLIN : 0), 0}};
+  for (;;) {
+    int ready = poll(watched, 2, timeoutMilliseconds);
+    if (ready == 0) return WaitResult::Timeout;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && watched[0].revents != 0) return WaitResult::Signal;
+    return WaitResult::Input;  // or a failing poll: let the read report it
+  }
+}
+
 struct SignalActions {
   struct sigaction previous[kSignalCount] = {};
   bool replaced[kSignalCount] = {};
 };
 
-void InstallSignalHandlers(SignalActions& actions) {
+int HandledSignal(std::size_t index) {
+  return index < std::size(kImmediateSignals)
+             ? kImmediateSignals[index]
+             : kWakingSignals[index - std::size(kImmediateSignals)];
+}
+
+// Saving goes on undisturbed by any of them; only a hang-up or a termination also breaks off
+// a write to the terminal that does not go through.
+struct sigaction WakingAction(int signal) {
   struct sigaction action {};
-  action.sa_handler = GiveBackAndDie;
+  action.sa_handler = WakeKeyWait;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  action.sa_flags = signal == SIGTERM || signal == SIGHUP ? 0 : SA_RESTART;
+  return action;
+}
+
+void InstallSignalHandlers(SignalActions& actions) {
+  struct sigaction immediate {};
+  immediate.sa_handler = GiveBackAndDie;
+  sigemptyset(&immediate.sa_mask);
+  immediate.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (std::size_t i = 0; i < kSignalCount; ++i) {
-    sigaction(kHandledSignals[i], nullptr, &actions.previous[i]);
+    int signal = HandledSignal(i);
+    sigaction(signal, nullptr, &actions.previous[i]);
     // A signal ignored by whoever started the program (nohup) stays ignored.
     if (actions.previous[i].sa_handler == SIG_IGN) continue;
-    sigaction(kHandledSignals[i], &action, nullptr);
+    struct sigaction waking = WakingAction(signal);
+    sigaction(signal, i < std::size(kImmediateSignals) ? &immediate : &waking, nullptr);
     actions.replaced[i] = true;
   }
 }
 
 void RestoreSignalHandlers(const SignalActions& actions) {
   for (std::size_t i = 0; i < kSignalCount; ++i)
-    if (actions.replaced[i]) sigaction(kHandledSignals[i], &actions.previous[i], nullptr);
+    if (actions.replaced[i]) sigaction(HandledSignal(i), &actions.previous[i], nullptr);
 }
 
-// Reads what the terminal has sent. A terminal that is gone ends the program as a hang-up.
+bool OpenWakePipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  gPending = PendingSignals{};
+  gPending.wakeRead = ends[0];
+  gPending.wakeWrite = ends[1];
+  return true;
+}
+
+void CloseWakePipe() {
+  close(gPending.wakeRead);
+  close(gPending.wakeWrite);
+  gPending.wakeRead = -1;
+  gPending.wakeWrite = -1;
+}
+
+// Switches on raw mode and the terminal modes the console works with; the key protocol's flags
+// are pushed again when the terminal took them before.
+void TakeTerminal() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  gRestore.active = 1;
+  termios raw = RawModes(gRestore.saved);
+  tcsetattr(kInput, TCSANOW, &raw);
+  WriteText(kTakeOver);
+  if (gRestore.applicationKeypad) WriteText(kApplicationKeypad);
+  if (gRestore.outerAltAsEscape) WriteText(kOuterAltAsEscape);
+  if (gRestore.keyFlagsPushed) {
+    std::string push = "\x1b[>" + std::to_string(kKeyFlags) + "u";
+    WriteAll(push.data(), push.size());
+  }
+}
+
+// Gives the terminal back and stops as the shell asked; returns once continued.
+void StopUntilContinued() {
+  GiveTerminalBackWhole();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+  UnblockSignal(SIGTSTP);
+  raise(SIGTSTP);
+  struct sigaction waking = WakingAction(SIGTSTP);
+  sigaction(SIGTSTP, &waking, nullptr);
+  TakeTerminal();
+}
+
+// Reads what the terminal has sent. A terminal that is gone ends the editing as a hang-up.
 void ReadInput(std::string& input) {
   char buffer[4096];
   for (;;) {
@@ -173,7 +326,7 @@ void ReadInput(std::string& input) {
       return;
     }
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    DieOf(SIGHUP, 129);
+    throw EndedBySignal{SIGHUP};
   }
 }
 
@@ -189,11 +342,65 @@ struct TerminalDevice::State {
   bool attributesAnswered = false;
   bool keyFlagsConfirmed = false;
   SignalActions signalActions;
+  // The console last shown, repainted whole when the terminal has lost what it showed.
+  const Console* shown = nullptr;
+  // The terminal is smaller than the console: it shows only what size is needed, and keys
+  // wait until the console fits again.
+  bool tooSmall = false;
 
   bool AnswersIn() const {
     return attributesAnswered && (!gRestore.keyFlagsPushed || keyFlagsConfirmed);
   }
 };
+
+namespace {
+
+// Draws the console anew on a terminal that may show anything, or, when the terminal is now
+// too small for it, one line saying what size is needed.
+void Repaint(TerminalDevice::State& state) {
+  int width = 0;
+  int height = 0;
+  TerminalSize(width, height);
+  state.tooSmall = width < state.width || height < state.height;
+  ForgetTerminalScreen(state.screen, state.width, state.height);
+  std::string out = kClearScreen;
+  if (state.tooSmall)
+    out += TooSmallNotice(state.width, state.height);
+  else if (state.shown != nullptr)
+    RenderConsole(state.screen, *state.shown, out);
+  WriteAll(out.data(), out.size());
+}
+
+// Does what the signals caught since the last look asked for. Each flag is cleared before it
+// is acted on, so a signal that comes meanwhile is seen on the next look.
+void HandleSignals(TerminalDevice::State& state) {
+  DrainWakePipe();
+  if (int signal = gPending.endSignal; signal != 0) {
+    gPending.endSignal = 0;
+    throw EndedBySignal{signal};
+  }
+  bool repaint = false;
+  if (gPending.stopRequested) {
+    gPending.stopRequested = 0;
+    StopUntilContinued();
+    gPending.continued = 0;
+    repaint = true;
+  }
+  if (gPending.continued) {
+    // Stopped by a signal that cannot be caught: whoever ran meanwhile may have set the modes.
+    gPending.continued = 0;
+    termios raw = RawModes(gRestore.saved);
+    tcsetattr(kInput, TCSANOW, &raw);
+    repaint = true;
+  }
+  if (gPending.resized) {
+    gPending.resized = 0;
+    repaint = true;
+  }
+  if (repaint) Repaint(state);
+}
+
+}  // namespace
 
 TerminalDevice::~TerminalDevice() { Close(); }
 
@@ -206,6 +413,10 @@ bool TerminalDevice::Open(std::string& whyNot) {
     whyNot = "the terminal's modes cannot be read";
     return false;
   }
+  if (!OpenWakePipe()) {
+    whyNot = "no pipe for the signals can be made";
+    return false;
+  }
   state_ = new State;
   TerminalSize(state_->width, state_->height);
   state_->decoder.utf8 =
@@ -215,13 +426,10 @@ bool TerminalDevice::Open(std::string& whyNot) {
   gRestore.saved = saved;
   gRestore.keyFlagsPushed = 0;
   gRestore.applicationKeypad = WantsApplicationKeypad(std::getenv("TMUX"), std::getenv("TERM"));
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  gRestore.active = 1;
+  gRestore.outerAltAsEscape =
+      WantsOuterAltAsEscape(std::getenv("STY"), std::getenv("TMUX"), std::getenv("TERM"));
   InstallSignalHandlers(state_->signalActions);
-  termios raw = RawModes(saved);
-  tcsetattr(kInput, TCSANOW, &raw);
-  WriteText(kTakeOver);
-  if (gRestore.applicationKeypad) WriteText(kApplicationKeypad);
+  TakeTerminal();
   // The answers are read with the keys; a terminal without the protocol answers only the
   // second question, and the console then stays with the keys every terminal sends.
   WriteText(kAskKeyProtocol);
@@ -233,6 +441,8 @@ int TerminalDevice::Height() const { return state_ != nullptr ? state_->height :
 
 void TerminalDevice::Show(const Console& console) {
   if (state_ == nullptr) return;
+  state_->shown = &console;
+  if (state_->tooSmall) return;
   std::string out;
   RenderConsole(state_->screen, console, out);
   WriteAll(out.data(), out.size());
@@ -241,17 +451,22 @@ void TerminalDevice::Show(const Console& console) {
 KeyEvent TerminalDevice::NextKey() {
   State& state = *state_;
   for (;;) {
+    HandleSignals(state);
+    if (state.tooSmall) {
+      // Keys stay in the terminal's queue until the user can see what they act on; only a
+      // terminal that has gone is read, to learn that it has.
+      if (WaitForKeysOrSignal(false, -1) == WaitResult::Input) ReadInput(state.input);
+      continue;
+    }
     if (state.input.empty()) {
-      WaitForInput(-1);
-      ReadInput(state.input);
+      if (WaitForKeysOrSignal(true, -1) == WaitResult::Input) ReadInput(state.input);
       continue;
     }
     DecodedInput decoded = DecodeInput(state.decoder, state.input, false);
     if (decoded.kind == DecodedInput::Kind::Incomplete) {
-      if (WaitForInput(kEscTimeoutMilliseconds)) {
-        ReadInput(state.input);
-        continue;
-      }
+      WaitResult waited = WaitForKeysOrSignal(true, kEscTimeoutMilliseconds);
+      if (waited == WaitResult::Input) ReadInput(state.input);
+      if (waited != WaitResult::Timeout) continue;
       decoded = DecodeInput(state.decoder, state.input, true);
     }
     state.input.erase(0, decoded.length);
@@ -259,7 +474,7 @@ KeyEvent TerminalDevice::NextKey() {
       case DecodedInput::Kind::Key:
         return decoded.key;
       case DecodedInput::Kind::Interrupt:
-        DieOf(SIGINT, 130);
+        EndAsKilledBy(SIGINT);
       case DecodedInput::Kind::KeyProtocolFlags:
         if (!gRestore.keyFlagsPushed) {
           gRestore.keyFlagsPushed = 1;
@@ -305,10 +520,26 @@ void TerminalDevice::Close() {
     if (count <= 0) break;
     state.input.append(buffer, static_cast<std::size_t>(count));
   }
-  GiveTerminalBack();
+  GiveTerminalBackWhole();
   RestoreSignalHandlers(state.signalActions);
+  CloseWakePipe();
   delete state_;
   state_ = nullptr;
+  // A hang-up or termination that came after the last key wait still ends the program as
+  // that signal would have.
+  if (int signal = gPending.endSignal; signal != 0) EndAsKilledBy(signal);
+}
+
+std::string TooSmallNotice(int width, int height) {
+  return "Terminal too small: " + std::to_string(width) + "x" + std::to_string(height) + " needed";
+}
+
+[[noreturn]] void EndAsKilledBy(int signal) {
+  GiveTerminalBackWhole();
+  std::signal(signal, SIG_DFL);
+  UnblockSignal(signal);
+  raise(signal);
+  _exit(128 + signal);
 }
 
 }  // namespace kestrova

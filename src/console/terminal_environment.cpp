@@ -36,7 +36,13 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
 }
 
 bool WantsApplicationKeypad(const char* tmux, const char* term) {
-  return IsSet(tmux) || (IsSet(term) && std::string_view(term).starts_with("tmux"));
+  if (IsSet(tmux)) return true;
+  const std::string_view name = IsSet(term) ? term : "";
+  return !name.starts_with("linux") && !name.starts_with("rxvt");
+}
+
+bool WantsOuterAltAsEscape(const char* sty, const char* tmux, const char* term) {
+  return IsSet(sty) && !IsSet(tmux) && IsSet(term) && std::string_view(term).starts_with("screen");
 }
 
 }  // namespace kestrova

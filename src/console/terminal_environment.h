@@ -12,8 +12,16 @@ std::string WhyTerminalUnusable(bool inputIsTerminal, bool outputIsTerminal, con
 // set decides, as the C library would.
 bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 
-// tmux sends the keypad's Enter as a line feed, the byte of Ctrl+J, unless the keypad is in
-// application mode: inside tmux the console switches it on so the two can be told apart.
+// Whether the console switches the keypad to application mode, in which the keypad's / key
+// differs from "/" and, inside tmux, the keypad's Enter from Ctrl+J. Not on the Linux console
+// or rxvt (`term` linux..., rxvt...): there the mode sends the keypad's navigation keys, Num
+// Lock off, as the sequences of its digits, and the Linux console its /, * and - keys as those
+// of F2 to F4.
 bool WantsApplicationKeypad(const char* tmux, const char* term);
+
+// GNU screen keeps the request for Alt as an ESC prefix to itself, so behind an xterm Alt
+// keys arrive as 8-bit characters; inside screen (and not in a tmux within it) the request is
+// passed on to the terminal outside. `sty` is $STY, which screen sets.
+bool WantsOuterAltAsEscape(const char* sty, const char* tmux, const char* term);
 
 }  // namespace kestrova

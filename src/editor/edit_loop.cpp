@@ -2,6 +2,7 @@
 
 #include "editor/editor_screen.h"
 #include "export/save_font.h"
+#include "glyph/glyph_transforms.h"
 
 namespace kestrova {
 
@@ -20,28 +21,79 @@ constexpr std::uint8_t kCtrlV = 22;
 constexpr std::uint8_t kCtrlW = 23;
 constexpr std::uint8_t kCtrlZ = 26;
 
-constexpr int kGlyphWidth = 8;
-
 struct Editing {
   Console& console;
   FontStore& font;
   EditorState& editor;
   GlyphClipboard& clipboard;
+  UndoHistory& history;
+  // The open undo step is a command's, which ends after the pass that follows the command.
+  bool commandStepOpen = false;
 };
 
 bool PixelUnderCursor(const Editing& e) {
   return PixelIsOn(e.font, e.editor.currentCode, e.editor.cursorRow, e.editor.cursorColumn);
 }
 
+// A stroke of lock painting is one undo step, from its first paint until a pass paints no
+// more; the paint on the pass right after a glyph command belongs to the command's step.
+void PaintUnderCursor(Editing& e) {
+  if (!StepIsOpen(e.history)) BeginStep(e.history, e.font, e.editor.currentCode);
+  PaintPixel(e.font, e.editor.currentCode, e.editor.cursorRow, e.editor.cursorColumn,
+             e.editor.lockValue);
+  RecordChange(e.history, e.font);
+  DrawCell(e.console, e.editor.cursorRow, e.editor.cursorColumn, e.editor.lockValue);
+}
+
 void RunPass(Editing& e) {
   DrawStatus(e.console, e.editor);
   MoveMarkers(e.console, e.editor);
   PlaceCursor(e.console, e.editor.cursorRow, e.editor.cursorColumn);
-  if (e.editor.locked) {
-    PaintPixel(e.font, e.editor.currentCode, e.editor.cursorRow, e.editor.cursorColumn,
-               e.editor.lockValue);
-    DrawCell(e.console, e.editor.cursorRow, e.editor.cursorColumn, e.editor.lockValue);
+  if (e.editor.locked) PaintUnderCursor(e);
+  if (e.commandStepOpen || !e.editor.locked) {
+    CloseStep(e.history);
+    e.commandStepOpen = false;
   }
+  if (e.editor.previewShown) {
+    DrawPreview(e.console, e.font, e.editor.currentCode);
+    PlaceCursor(e.console, e.editor.cursorRow, e.editor.cursorColumn);
+  }
+}
+
+// Runs a command that changes the current glyph as one undo step.
+template <typename Change>
+void ChangeGlyph(Editing& e, Change change) {
+  BeginStep(e.history, e.font, e.editor.currentCode);
+  change();
+  RecordChange(e.history, e.font);
+  e.commandStepOpen = true;
+}
+
+// An all-glyph rotation is kept by name; the step takes the rows of the current glyph after
+// the turn, ready for a paint on the pass that follows.
+void RotateEveryGlyph(Editing& e, StepAction rotation) {
+  if (rotation == StepAction::RotateAllLeft)
+    RotAllLeft(e.font);
+  else
+    RotAllRight(e.font);
+  BeginStep(e.history, e.font, e.editor.currentCode, rotation);
+  e.commandStepOpen = true;
+}
+
+// Undo and redo show the glyph they changed, or keep the current one after an all-glyph
+// rotation, and stop lock painting so that the next pass does not paint over what came back.
+Next WalkHistory(Editing& e, const UndoStep* (*walk)(UndoHistory&, FontStore&)) {
+  const UndoStep* step = walk(e.history, e.font);
+  e.commandStepOpen = false;
+  if (step == nullptr) return Next::Pass;
+  e.editor.locked = false;
+  if (step->action == StepAction::GlyphRows) e.editor.currentCode = step->code;
+  return Next::FullRedraw;
+}
+
+void TogglePreview(Editing& e) {
+  e.editor.previewShown = !e.editor.previewShown;
+  if (!e.editor.previewShown) ClearPreview(e.console);
 }
 
 Next SelectCode(Editing& e, std::uint8_t code) {
@@ -62,7 +114,7 @@ Next RunPlainKey(Editing& e, std::uint8_t byte) {
   const std::uint8_t code = e.editor.currentCode;
   switch (byte) {
     case kCtrlA:
-      RotAllLeft(e.font);
+      RotateEveryGlyph(e, StepAction::RotateAllLeft);
       return Next::FullRedraw;
     case kCtrlF:
       FontToClipboard(e.font, e.clipboard, code);
@@ -71,19 +123,19 @@ Next RunPlainKey(Editing& e, std::uint8_t byte) {
       ToggleGlcdMode(e);
       return Next::Pass;
     case kCtrlL:
-      RotLeft(e.font, code);
+      ChangeGlyph(e, [&] { RotLeft(e.font, code); });
       return Next::FullRedraw;
     case kCtrlR:
-      RotRight(e.font, code);
+      ChangeGlyph(e, [&] { RotRight(e.font, code); });
       return Next::FullRedraw;
     case kCtrlV:
-      Paste(e.font, e.clipboard, code);
+      ChangeGlyph(e, [&] { Paste(e.font, e.clipboard, code); });
       return Next::FullRedraw;
     case kCtrlW:
-      SwapWithClipboard(e.font, e.clipboard, code);
+      ChangeGlyph(e, [&] { SwapWithClipboard(e.font, e.clipboard, code); });
       return Next::FullRedraw;
     case kCtrlZ:
-      RotAllRight(e.font);
+      RotateEveryGlyph(e, StepAction::RotateAllRight);
       return Next::FullRedraw;
     default:
       return SelectCode(e, byte);
@@ -100,13 +152,16 @@ Next RunCopyCommand(Editing& e) {
     NextKeyByte(e.console);
     return Next::Pass;
   }
-  CopyGlyph(e.font, e.editor.currentCode, source);
+  ChangeGlyph(e, [&] { CopyGlyph(e.font, e.editor.currentCode, source); });
   return Next::FullRedraw;
 }
 
 void ToggleCursorPixel(Editing& e) {
   EditorState& editor = e.editor;
-  bool on = TogglePixel(e.font, editor.currentCode, editor.cursorRow, editor.cursorColumn);
+  bool on = false;
+  ChangeGlyph(e, [&] {
+    on = TogglePixel(e.font, editor.currentCode, editor.cursorRow, editor.cursorColumn);
+  });
   DrawCell(e.console, editor.cursorRow, editor.cursorColumn, on);
   if (editor.locked) editor.lockValue = on;
 }
@@ -121,12 +176,20 @@ void PlaceCursorAt(Editing& e, int row, int column) {
   e.editor.cursorColumn = static_cast<std::uint8_t>(column);
 }
 
+// The reshaping keys: each changes the current glyph as one step and redraws the grid.
+Next RunTransform(Editing& e, void (*transform)(FontStore&, std::uint8_t)) {
+  ChangeGlyph(e, [&] { transform(e.font, e.editor.currentCode); });
+  return Next::FullRedraw;
+}
+
 Next RunExtendedKey(Editing& e, std::uint8_t keyCode) {
   EditorState& editor = e.editor;
   const int lastRow = e.font.height;
+  const int lastColumn = GlyphWidth(e.font);
   switch (keyCode) {
     case key::kF2:
       SaveFont(e.font, e.console, editor.glcdMode);
+      MarkSaved(e.history);
       return Next::Pass;
     case key::kF3:
       return Next::Leave;
@@ -134,10 +197,10 @@ Next RunExtendedKey(Editing& e, std::uint8_t keyCode) {
       PlaceCursorAt(e, 1, 1);
       return Next::Pass;
     case key::kCtrlHome:
-      PlaceCursorAt(e, 1, kGlyphWidth);
+      PlaceCursorAt(e, 1, lastColumn);
       return Next::Pass;
     case key::kEnd:
-      PlaceCursorAt(e, lastRow, kGlyphWidth);
+      PlaceCursorAt(e, lastRow, lastColumn);
       return Next::Pass;
     case key::kCtrlEnd:
       PlaceCursorAt(e, lastRow, 1);
@@ -152,7 +215,7 @@ Next RunExtendedKey(Editing& e, std::uint8_t keyCode) {
       if (editor.cursorColumn > 1) --editor.cursorColumn;
       return Next::Pass;
     case key::kRight:
-      if (editor.cursorColumn < kGlyphWidth) ++editor.cursorColumn;
+      if (editor.cursorColumn < lastColumn) ++editor.cursorColumn;
       return Next::Pass;
     case key::kPageDown:
       SwitchLockPainting(e);
@@ -166,6 +229,29 @@ Next RunExtendedKey(Editing& e, std::uint8_t keyCode) {
       return SelectCode(e, static_cast<std::uint8_t>(editor.currentCode + 1));
     case key::kCtrlPageDown:
       return SelectCode(e, static_cast<std::uint8_t>(editor.currentCode - 1));
+    case key::kAltU:
+      return WalkHistory(e, Undo);
+    case key::kAltE:
+      return WalkHistory(e, Redo);
+    case key::kAltP:
+      TogglePreview(e);
+      return Next::Pass;
+    case key::kAltH:
+      return RunTransform(e, SlideLeft);
+    case key::kAltJ:
+      return RunTransform(e, SlideDown);
+    case key::kAltK:
+      return RunTransform(e, SlideUp);
+    case key::kAltL:
+      return RunTransform(e, SlideRight);
+    case key::kAltM:
+      return RunTransform(e, MirrorGlyph);
+    case key::kAltF:
+      return RunTransform(e, FlipGlyph);
+    case key::kAltI:
+      return RunTransform(e, InvertGlyph);
+    case key::kAltC:
+      return RunTransform(e, ClearGlyph);
     default:
       return Next::Pass;
   }
@@ -180,14 +266,14 @@ Next RunKey(Editing& e) {
 }  // namespace
 
 void EditLoop(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
-              std::uint8_t startCode) {
+              UndoHistory& history, std::uint8_t startCode) {
   const std::uint8_t startColumn = WindowColumn(console);
   const std::uint8_t startRow = WindowRow(console);
   editor.currentCode = startCode;
   editor.cursorRow = editor.cursorColumn = 1;
   editor.markerRow = editor.markerColumn = 1;
 
-  Editing e{console, font, editor, clipboard};
+  Editing e{console, font, editor, clipboard, history};
   Next next = Next::FullRedraw;
   while (next != Next::Leave) {
     if (next == Next::FullRedraw) DrawGrid(console, font, editor.currentCode);

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "editor/editor_state.h"
+#include "editor/undo_history.h"
 #include "font/font_store.h"
 #include "glyph/glyph_ops.h"
 
@@ -26,11 +27,24 @@ inline constexpr std::uint8_t kCtrlEnd = 117;
 inline constexpr std::uint8_t kCtrlPageDown = 118;
 inline constexpr std::uint8_t kCtrlHome = 119;
 inline constexpr std::uint8_t kCtrlPageUp = 132;
+// Alt with a letter gives the letter key's scan code.
+inline constexpr std::uint8_t kAltE = 18;
+inline constexpr std::uint8_t kAltU = 22;
+inline constexpr std::uint8_t kAltI = 23;
+inline constexpr std::uint8_t kAltP = 25;
+inline constexpr std::uint8_t kAltF = 33;
+inline constexpr std::uint8_t kAltH = 35;
+inline constexpr std::uint8_t kAltJ = 36;
+inline constexpr std::uint8_t kAltK = 37;
+inline constexpr std::uint8_t kAltL = 38;
+inline constexpr std::uint8_t kAltC = 46;
+inline constexpr std::uint8_t kAltM = 50;
 }  // namespace key
 
 // Edits the loaded font from `startCode` on, one key at a time, until F3. The font's file is
-// saved on F2. The screen must show the frame, with the console in the editing window.
+// saved on F2. Every glyph change goes into `history`, which Alt+U and Alt+E walk back and
+// forth. The screen must show the frame, with the console in the editing window.
 void EditLoop(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
-              std::uint8_t startCode);
+              UndoHistory& history, std::uint8_t startCode);
 
 }  // namespace kestrova

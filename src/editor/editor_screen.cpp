@@ -22,6 +22,19 @@ constexpr int kCopyPromptRow = 15;
 
 constexpr std::string_view kStatusText = "View ASCII character ";
 
+// The preview area: window rows 1 to 9, above the status line, and columns 1 to 40, left of
+// the row marker; it shows the glyphs `kPreviewReach` codes either side of the current one.
+constexpr int kPreviewRows = kStatusRow - 1;
+constexpr int kPreviewColumns = 40;
+constexpr int kPreviewReach = 2;
+constexpr int kPreviewGlyphs = 2 * kPreviewReach + 1;
+constexpr int kPixelsPerCell = 2;  // a terminal cell is about twice as tall as it is wide
+
+// Code page 437's half blocks.
+constexpr std::uint8_t kUpperHalf = 223;
+constexpr std::uint8_t kLowerHalf = 220;
+constexpr std::uint8_t kFullBlock = 219;
+
 void MoveTo(Console& console, int column, int row) {
   MoveCursor(console, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
 }
@@ -56,7 +69,31 @@ std::string_view LockFieldText(const EditorState& editor) {
   return editor.lockValue ? "LOCKED ON " : "LOCKED OFF";
 }
 
+bool PreviewPixel(const FontStore& font, std::uint8_t code, int row, int column) {
+  return row <= font.height && PixelIsOn(font, code, row, column);
+}
+
+// The cell that shows pixel rows `top` and `top` + 1 of one column.
+std::uint8_t HalfBlock(bool upper, bool lower) {
+  if (upper) return lower ? kFullBlock : kUpperHalf;
+  return lower ? kLowerHalf : ' ';
+}
+
+std::string PreviewLine(const FontStore& font, std::uint8_t code, int top) {
+  std::string line;
+  for (int offset = -kPreviewReach; offset <= kPreviewReach; ++offset) {
+    const auto shown = static_cast<std::uint8_t>(code + offset);
+    for (int column = 1; column <= GlyphWidth(font); ++column)
+      line.push_back(static_cast<char>(HalfBlock(PreviewPixel(font, shown, top, column),
+                                                 PreviewPixel(font, shown, top + 1, column))));
+  }
+  return line;
+}
+
 }  // namespace
+
+static_assert(kPreviewGlyphs * kGlyphWidth <= kPreviewColumns);
+static_assert(kLargestGlyphHeight <= kPreviewRows * kPixelsPerCell);
 
 int RequiredScreenWidth() { return static_cast<int>(kHelpLine1.size()) + 1; }
 
@@ -134,6 +171,22 @@ void PlaceCursor(Console& console, int row, int column) {
 void DrawCell(Console& console, int row, int column, bool on) {
   WriteChar(console, on ? '@' : '.');
   MoveToCell(console, row, column);
+}
+
+void DrawPreview(Console& console, const FontStore& font, std::uint8_t code) {
+  SetForeground(console, kYellow);
+  for (int top = 1, row = 1; top <= font.height; top += kPixelsPerCell, ++row) {
+    MoveTo(console, 1, row);
+    WriteText(console, PreviewLine(font, code, top));
+  }
+}
+
+void ClearPreview(Console& console) {
+  SetForeground(console, kYellow);
+  for (int row = 1; row <= kPreviewRows; ++row) {
+    MoveTo(console, 1, row);
+    WriteText(console, std::string(kPreviewColumns, ' '));
+  }
 }
 
 void ShowCopyPrompt(Console& console) {

@@ -59,6 +59,13 @@ void PlaceCursor(Console& console, int row, int column);
 // Writes one cell at the cursor, which stands on it, and leaves the cursor there.
 void DrawCell(Console& console, int row, int column, bool on);
 
+// The glyphs of code-2 to code+2 side by side from window (1, 1), as text in the font would
+// show them: each cell is one pixel wide and two tall, drawn with code page 437's half
+// blocks. Every other cell of the preview area is left blank.
+void DrawPreview(Console& console, const FontStore& font, std::uint8_t code);
+// Blanks the preview area as the cleared editing window has it.
+void ClearPreview(Console& console);
+
 void ShowCopyPrompt(Console& console);
 void ClearCopyPrompt(Console& console);
 

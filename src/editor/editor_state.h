@@ -5,7 +5,7 @@
 namespace kestrova {
 
 // The editor's state. The code, cursor and marker fields live for one run of the edit loop;
-// the three flags live for the whole run and are set by start-up.
+// the flags live for the whole run and are set by start-up.
 struct EditorState {
   std::uint8_t currentCode = 0;
   std::uint8_t cursorRow = 1;
@@ -16,6 +16,8 @@ struct EditorState {
   bool locked = false;
   bool lockValue = true;
   bool glcdMode = false;
+  // The glyph and its neighbours at true proportions, left of the grid (Alt+P).
+  bool previewShown = false;
 };
 
 }  // namespace kestrova

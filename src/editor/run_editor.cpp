@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "console/key_decoder.h"
 #include "console/program_exit.h"
 #include "editor/edit_loop.h"
 #include "editor/editor_screen.h"
 #include "export/save_font.h"
+#include "font/file_error.h"
 #include "font/load_font.h"
 
 namespace kestrova {
@@ -47,31 +49,46 @@ void OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
 
 void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1) {
   if (LoadFont(font, console, argument1) == FontSource::Existing) return;
-  SaveFont(font, console, false);
+  try {
+    SaveFont(font, console, false);
+  } catch (const InOutError&) {
+    RemoveUnfilledFontFile(font);
+    throw;
+  }
   ReadGlyphTable(font);
 }
 
-std::uint8_t StartCodeFrom(std::string_view argument2) {
-  return argument2.empty() ? '0' : static_cast<std::uint8_t>(argument2.front());
+std::uint8_t StartCodeFrom(std::string_view argument2, bool utf8Locale) {
+  if (argument2.empty()) return '0';
+  const auto firstByte = static_cast<std::uint8_t>(argument2.front());
+  if (!utf8Locale || firstByte < 0x80) return firstByte;
+  KeyDecoder decoder;
+  DecodedInput typed = DecodeInput(decoder, argument2, true);
+  const bool isCharacter =
+      typed.kind == DecodedInput::Kind::Key && typed.key.kind == KeyEvent::Kind::Character;
+  return isCharacter ? typed.key.code : firstByte;
 }
 
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
-              std::string_view argument1, std::string_view argument2) {
+              UndoHistory& history, std::string_view argument1, std::string_view argument2,
+              bool utf8Locale) {
   const std::uint8_t savedScreenWidth = ScreenWidth(console);
   const std::uint8_t savedScreenHeight = ScreenHeight(console);
   ClearWindow(console);
   editor.locked = false;
   editor.lockValue = true;
   editor.glcdMode = false;
+  editor.previewShown = false;
+  ResetHistory(history);
   ZeroFill(font);
 
   OpenOrCreateFont(console, font, argument1);
-  const std::uint8_t startCode = StartCodeFrom(argument2);
+  const std::uint8_t startCode = StartCodeFrom(argument2, utf8Locale);
   RequireScreenFor(console, font.height);
   DrawFrame(console, font.fileName, font.height);
-  EditLoop(console, font, editor, clipboard, startCode);
+  EditLoop(console, font, editor, clipboard, history, startCode);
 
-  if (font.modified) OfferToSave(console, font, editor);
+  if (NeedsSaveQuestion(font, history)) OfferToSave(console, font, editor);
   CloseFontFile(font.fontFile);
   SetWindow(console, 1, 1, savedScreenWidth, savedScreenHeight);
   SetBackground(console, kBlack);

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "editor/editor_state.h"
+#include "editor/undo_history.h"
 #include "font/font_store.h"
 #include "glyph/glyph_ops.h"
 
@@ -12,17 +13,22 @@ namespace kestrova {
 inline constexpr std::string_view kSaveQuestion = "Font has changed.  Save changes? (y/N) ";
 
 // Loads the font named by argument 1; a font file just created is saved at once, which writes
-// its zero glyphs and its include file, and then read back.
+// its zero glyphs and its include file, and then read back. When that first save fails with
+// an input/output failure, a font file it could not fill is removed before the report.
 void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1);
 
-// The character code editing starts on: the first byte of argument 2, "0" without one.
-std::uint8_t StartCodeFrom(std::string_view argument2);
+// The character code editing starts on: the code of the first character of argument 2, "0"
+// without one. In a UTF-8 locale the character is read as typed text is, so "é" gives its code
+// page 437 byte 130, as typing é does; a character the code page lacks, a broken one and any
+// character in another locale give the first byte.
+std::uint8_t StartCodeFrom(std::string_view argument2, bool utf8Locale);
 
 // The program's whole run on an open console: loads or creates the font named by argument 1,
 // edits it until F3, offers to save a changed font, closes the font file and leaves the screen
 // blank, light grey on black. Returns the exit code 0; every early end goes through
-// EndProgram or the input/output failure report.
+// EndProgram or the input/output failure report. `utf8Locale` tells how argument 2 is encoded.
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
-              std::string_view argument1, std::string_view argument2);
+              UndoHistory& history, std::string_view argument1, std::string_view argument2,
+              bool utf8Locale);
 
 }  // namespace kestrova

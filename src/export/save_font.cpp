@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/program_exit.h"
-#include "export/include_text.h"
+#include "export/include_file_name.h"
 #include "font/file_io.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 
@@ -16,23 +17,38 @@ namespace {
 
 constexpr int kIncludeNotCreatedExitCode = 1;
 
-bool IsSameFile(int fd, int otherFd) {
+// Not a FIFO or a socket, whose writes could wait for a reader for ever, and not the font file.
+bool CanHoldInclude(int fd, int fontFd) {
   struct stat status {};
-  struct stat otherStatus {};
-  return ::fstat(fd, &status) == 0 && ::fstat(otherFd, &otherStatus) == 0 &&
-         status.st_dev == otherStatus.st_dev && status.st_ino == otherStatus.st_ino;
+  struct stat fontStatus {};
+  if (::fstat(fd, &status) != 0 || ::fstat(fontFd, &fontStatus) != 0) return false;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return false;
+  return status.st_dev != fontStatus.st_dev || status.st_ino != fontStatus.st_ino;
+}
+
+// Opened without waiting: a FIFO without a reader then fails at once instead of blocking the
+// save, and whatever is opened is checked on the descriptor itself, so that nothing can be
+// swapped in between. Writes then block as usual.
+int OpenIncludeWithoutWaiting(const std::string& name, int fontFd) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (CanHoldInclude(fd, fontFd) && flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+    return fd;
+  ::close(fd);
+  return -1;
 }
 
 // A failure ends the program with its message: the binary file is already written and no glyph
 // has been turned yet. A font file whose name makes it its own include file (x.inc) counts as
-// such a failure, since the text would overwrite the glyphs. An existing file is not truncated
-// on opening but overwritten and then cut to the new length: ext4 flushes a file that was
-// truncated to nothing and written again to disk when it is closed, which costs many times the
-// save itself, and the result is the same.
+// such a failure, since the text would overwrite the glyphs, and so do a FIFO and a socket. A
+// device such as /dev/full is written like a file. An existing file is not truncated on opening
+// but overwritten and then cut to the new length: ext4 flushes a file that was truncated to
+// nothing and written again to disk when it is closed, which costs many times the save itself,
+// and the result is the same.
 int CreateIncludeFile(Console& console, const std::string& name, int fontFd) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd >= 0 && !IsSameFile(fd, fontFd)) return fd;
-  if (fd >= 0) ::close(fd);
+  int fd = OpenIncludeWithoutWaiting(name, fontFd);
+  if (fd >= 0) return fd;
   WriteLine(console, "ERROR: Cannot create ASCII font file");
   EndProgram(kIncludeNotCreatedExitCode);
 }
@@ -46,7 +62,7 @@ void SaveFont(FontStore& font, Console& console, bool glcdMode) {
       CreateIncludeFile(console, IncludeFileName(font.fileName), font.fontFile.fd));
   // Kept from save to save, so that its pages are reused instead of being mapped afresh.
   static std::string text;
-  BuildIncludeText(font, glcdMode, text);
+  FormatInclude(CurrentTable(font), font.height, glcdMode, text);
   WriteBlock(include.fd, text);
   TruncateBeyond(include.fd, static_cast<off_t>(text.size()));
   CloseOrFail(include.Release());

@@ -126,6 +126,17 @@ void ReadGlyphTable(FontStore& font) {
   font.modified = false;
 }
 
+void RemoveUnfilledFontFile(const FontStore& font) {
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(font.fontFile.fd, &opened) != 0 || ::lstat(font.fileName.c_str(), &named) != 0)
+    return;
+  const bool sameFile =
+      S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  if (sameFile && opened.st_size < static_cast<off_t>(TableSize(font.height)))
+    ::unlink(font.fileName.c_str());
+}
+
 FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1) {
   IgnoreFileSizeSignal();
   if (argument1.empty())

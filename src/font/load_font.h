@@ -24,6 +24,12 @@ FontSource LoadFont(FontStore& font, Console& console, std::string_view argument
 // Reads the current glyph table from offset 0 of fontFile and clears modified.
 void ReadGlyphTable(FontStore& font);
 
+// After the first save of a font file that LoadFont created has failed: removes the file when
+// it holds less than the whole glyph table, so that the next run asks for the height again
+// instead of finding a file too short to read. Only the file behind fontFile is removed, and
+// only while fileName still names it.
+void RemoveUnfilledFontFile(const FontStore& font);
+
 // The size of the named file in bytes, or 0 when it does not exist. Any other failure writes
 // "ERROR opening file <name>" and ends the program with exit code 1.
 off_t ProbeFileSize(Console& console, const std::string& fileName);

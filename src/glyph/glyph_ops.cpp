@@ -69,6 +69,8 @@ Span ClipboardBuffer(Clipboard& clipboard, int height) {
 
 }  // namespace
 
+void TurnGlyphRight(std::span<std::uint8_t, 8> rows) { Unpack(TurnedRight(Packed(rows)), rows); }
+
 bool PixelIsOn(const FontStore& font, std::uint8_t code, int row, int column) {
   return (GlyphByte(font, code, row) & ColumnMask(column)) != 0;
 }
@@ -103,8 +105,7 @@ void RotLeft(FontStore& font, std::uint8_t code) {
 }
 
 void RotRight(FontStore& font, std::uint8_t code) {
-  auto glyph = EightRowGlyph(font, code);
-  Unpack(TurnedRight(Packed(glyph)), glyph);
+  TurnGlyphRight(EightRowGlyph(font, code));
   font.modified = true;
 }
 

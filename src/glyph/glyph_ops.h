@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <tuple>
 
 #include "font/font_store.h"
 
@@ -14,6 +16,16 @@ struct GlyphClipboard {
   std::array<std::uint8_t, 14> glyph14{};
   std::array<std::uint8_t, 16> glyph16{};
 };
+
+// Rows of the tallest glyph a font can have.
+inline constexpr int kLargestGlyphHeight =
+    static_cast<int>(std::tuple_size_v<decltype(GlyphClipboard::glyph16)>);
+
+// Pixels per glyph row: a row is one byte, its bit 7 the leftmost pixel.
+inline constexpr int kGlyphWidth = std::numeric_limits<std::uint8_t>::digits;
+
+// The width of every glyph of the font, in pixels.
+constexpr int GlyphWidth(const FontStore&) { return kGlyphWidth; }
 
 // The mask of column 1 (leftmost, 0x80) to column 8 (0x01).
 constexpr std::uint8_t ColumnMask(int column) {
@@ -28,6 +40,10 @@ bool TogglePixel(FontStore& font, std::uint8_t code, int row, int column);
 void SetPixel(FontStore& font, std::uint8_t code, int row, int column);
 void ClearPixel(FontStore& font, std::uint8_t code, int row, int column);
 void PaintPixel(FontStore& font, std::uint8_t code, int row, int column, bool value);
+
+// Turns the 8 rows of one glyph a quarter turn clockwise, wherever they are kept: afterwards
+// byte k holds column k, its top pixel in bit 0.
+void TurnGlyphRight(std::span<std::uint8_t, 8> rows);
 
 // Quarter turns of 8-row glyphs. They always work on glyphs8, whatever the font's height,
 // and always set `modified`.

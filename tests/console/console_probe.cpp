@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     exitCode = Run(*console, argc, argv);
   } catch (const ProgramExit& exit) {
     exitCode = exit.exitCode;
+  } catch (const EndedBySignal& ended) {
+    device.Close();
+    EndAsKilledBy(ended.signal);
   }
   ShowConsole(*console);
   device.Close();

@@ -37,6 +37,32 @@ std::string KeyBytes(const std::string& sent, KeyDecoder decoder = {}) {
   return bytes;
 }
 
+// As the terminal device reads: each read is added to what is still undecoded, which is
+// decoded as far as it goes; only after the last read does the Esc timeout pass.
+std::string KeyBytesOfReads(const std::vector<std::string>& reads) {
+  KeyDecoder decoder;
+  ScriptedDevice device;
+  std::string pending;
+  for (std::size_t read = 0; read < reads.size(); ++read) {
+    pending += reads[read];
+    const bool timedOut = read + 1 == reads.size();
+    while (!pending.empty()) {
+      DecodedInput decoded = DecodeInput(decoder, pending, timedOut);
+      if (decoded.kind == DecodedInput::Kind::Incomplete) break;
+      if (decoded.kind == DecodedInput::Kind::Key) device.Press(decoded.key);
+      pending.erase(0, decoded.length);
+    }
+  }
+  auto console = std::make_unique<Console>();
+  OpenConsole(*console, device, 80, 25);
+  std::string bytes;
+  try {
+    for (;;) bytes.push_back(static_cast<char>(NextKeyByte(*console)));
+  } catch (const KeysExhausted&) {
+  }
+  return bytes;
+}
+
 std::string Ext(int code) { return "\0"s + static_cast<char>(code); }
 
 struct Sent {
@@ -266,6 +292,37 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
   });
 }
 
+// A pasted sequence longer than any key is dropped whole, also when the terminal device gets
+// it in several reads; what follows its final byte is typed as usual.
+TEST(KeyDecoder, OverlongSequencesAreDroppedWholeAcrossReads) {
+  const std::string parameters(10'000, '1');
+  const std::string overlong = "\x1b[" + parameters + "A";
+  struct Case {
+    const char* what;
+    std::vector<std::string> reads;
+    std::string keyBytes;
+  };
+  const Case cases[] = {
+      {"one read", {overlong + "x"}, "x"},
+      {"reads of 4096 bytes",
+       {overlong.substr(0, 4096), overlong.substr(4096, 4096), overlong.substr(8192) + "x"},
+       "x"},
+      {"final byte in a read of its own", {"\x1b[" + parameters, "A", "x"}, "x"},
+      {"cut just past the longest sequence",
+       {overlong.substr(0, 65), overlong.substr(65), "x"},
+       "x"},
+      {"SS3 with endless parameters", {"\x1bO" + parameters, parameters + "P", "x"}, "x"},
+      {"Alt with an overlong sequence",
+       {"\x1b" + overlong.substr(0, 100), overlong.substr(100), "x"},
+       "x"},
+      {"a control byte ends it and is kept", {"\x1b[" + parameters, parameters + "\x01x"}, "\x01x"},
+      {"a new sequence ends it", {"\x1b[" + parameters, "\x1b[A"}, Ext(72)},
+      {"keys after it are typed", {overlong, "B", "\x1b[B"}, "B" + Ext(80)},
+      {"a short sequence in pieces is one key", {"\x1b[1;", "5H"}, Ext(119)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyBytesOfReads(c.reads), c.keyBytes) << c.what;
+}
+
 TEST(KeyDecoder, TheOtherTerminalsVariants) {
   ExpectKeys({
       {"linux F1-F5", "\x1b[[A\x1b[[E", Ext(59) + Ext(63)},
@@ -340,11 +397,78 @@ TEST(TerminalEnvironment, RefusesWhatCannotBeDrivenAndReadsTheLocale) {
   EXPECT_TRUE(LocaleIsUtf8("", "en_GB.utf8", "C"));
   EXPECT_FALSE(LocaleIsUtf8("C", "en_GB.UTF-8", "en_GB.UTF-8"));
   EXPECT_FALSE(LocaleIsUtf8(nullptr, nullptr, nullptr));
+}
 
-  EXPECT_TRUE(WantsApplicationKeypad("/tmp/tmux-0/default,1,0", "screen"));
-  EXPECT_TRUE(WantsApplicationKeypad(nullptr, "tmux-256color"));
-  EXPECT_FALSE(WantsApplicationKeypad(nullptr, "linux"));
-  EXPECT_FALSE(WantsApplicationKeypad("", "screen"));
+// Application keypad mode makes the keypad's / key distinguishable; it is left off only where
+// it would cost the keypad's navigation keys.
+TEST(TerminalEnvironment, ApplicationKeypadEverywhereButTheLinuxConsoleAndRxvt) {
+  struct Case {
+    const char* tmux;
+    const char* term;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"/tmp/tmux-0/default,1,0", "screen", true},
+      {nullptr, "tmux-256color", true},
+      {"", "screen", true},
+      {nullptr, "screen.xterm-256color", true},
+      {nullptr, "xterm", true},
+      {nullptr, "xterm-256color", true},
+      {nullptr, "xterm-kitty", true},
+      {nullptr, "vt220", true},
+      {nullptr, "linux", false},
+      {nullptr, "linux-16color", false},
+      {nullptr, "rxvt-unicode-256color", false},
+      {nullptr, "rxvt", false},
+      {"/tmp/tmux-0/default,1,0", "linux", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WantsApplicationKeypad(c.tmux, c.term), c.wanted) << c.term;
+}
+
+// What the keypad sends in application keypad mode where the console switches it on: xterm
+// keeps the digits with Num Lock on and turns its navigation keys, Num Lock off, into the
+// cursor keys; tmux and screen pass on the application forms.
+TEST(KeyDecoder, TheKeypadInApplicationMode) {
+  ExpectKeys({
+      {"xterm: digits with Num Lock", "0123456789", "0123456789"},
+      {"xterm: / * - + . Enter", "\x1bOo\x1bOj\x1bOm\x1bOk\x1bOn\x1bOM", Ext(53) + "*-+.\r"},
+      {"xterm: Ctrl+KP Enter", "\x1bO5M", "\n"},
+      {"xterm: navigation keys, Num Lock off", "\x1b[H\x1b[A\x1b[5~\x1b[E\x1b[2~\x1b[3~",
+       Ext(71) + Ext(72) + Ext(73) + Ext(76) + Ext(82) + Ext(83)},
+      {"xterm with cursor application mode too", "\x1bOH\x1bOA\x1bOE", Ext(71) + Ext(72) + Ext(76)},
+      {"tmux screen: digits", "\x1bOp\x1bOq\x1bOu\x1bOy", "0159"},
+      {"tmux screen: Alt+KP / and Shift+KP /", "\x1bO3o\x1bO2o", Ext(164) + Ext(53)},
+      {"kitty flags: KP / alone and with Num Lock", "\x1b[57410u\x1b[57410;129u",
+       Ext(53) + Ext(53)},
+      {"kitty flags: KP Enter", "\x1b[57414u", "\r"},
+      {"where the mode is off: / is the character", "/", "/"},
+  });
+}
+
+// Only GNU screen itself is asked to pass the Alt request on: not a tmux inside it, not a
+// screen-like TERM without screen (ssh from it), not a plain terminal that screen started.
+TEST(TerminalEnvironment, PassesTheAltRequestOutOfGnuScreenOnly) {
+  struct Case {
+    const char* sty;
+    const char* tmux;
+    const char* term;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {"1234.pts-0.host", nullptr, "screen", true},
+      {"1234.pts-0.host", "", "screen.xterm-256color", true},
+      {"1234.pts-0.host", nullptr, "screen-256color", true},
+      {"1234.pts-0.host", "/tmp/tmux-0/default,1,0", "screen", false},
+      {"1234.pts-0.host", nullptr, "tmux-256color", false},
+      {"1234.pts-0.host", nullptr, "xterm", false},
+      {nullptr, nullptr, "screen", false},
+      {"", nullptr, "screen", false},
+      {"1234.pts-0.host", nullptr, nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WantsOuterAltAsEscape(c.sty, c.tmux, c.term), c.wanted)
+        << (c.sty ? c.sty : "-") << " " << (c.tmux ? c.tmux : "-") << " "
+        << (c.term ? c.term : "-");
 }
 
 }  // namespace

@@ -358,12 +358,72 @@ TEST(TerminalDevice, UsesTheKittyKeyboardProtocolWhereTheTerminalAnswers) {
   }));
   EXPECT_EQ(logged, (std::vector<int>{65, 27, 13}));
 
+  // A stop gives the protocol back and continuing takes it again. Nothing here stops the
+  // probe for real (its process group has no shell), so it goes on at once.
+  std::string aroundStop;
+  kill(probe, SIGTSTP);
+  EXPECT_TRUE(ReadUntil(terminal, "\x1b[>31u", aroundStop));
+  std::size_t pop = aroundStop.find("\x1b[<u");
+  EXPECT_NE(pop, std::string::npos);
+  EXPECT_LT(pop, aroundStop.find("\x1b[?25h")) << "popped with the rest of the give-back";
+  EXPECT_LT(aroundStop.find("\x1b[?25h"), aroundStop.find("\x1b[>31u"));
+  type("\x1b[98u");
+  EXPECT_TRUE(WaitUntil([&] { return ReadFile(log).find("98") != std::string::npos; }));
+
   type("\x1b[99;5u");  // Ctrl+C
   int status = 0;
   EXPECT_TRUE(WaitUntil([&] { return waitpid(probe, &status, WNOHANG) == probe; }));
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   ReadUntil(terminal, "\x1b[?25h", received);
   EXPECT_NE(received.find("\x1b[<u"), std::string::npos) << "the protocol's flags were not popped";
+  close(terminal);
+  fs::remove_all(directory);
+}
+
+// GNU screen between the probe and the terminal: the test plays the outer terminal, to which
+// the probe's request for Alt as an ESC prefix must get through, and be taken back at the end.
+TEST(TerminalDevice, InsideGnuScreenTheAltRequestReachesTheOuterTerminal) {
+  if (RunCommand("screen -v").output.find("Screen version") == std::string::npos)
+    GTEST_SKIP() << "GNU screen is not installed";
+  char pattern[] = "/tmp/kestrova-console-XXXXXX";
+  const std::string directory = mkdtemp(pattern);
+  const std::string log = directory + "/log";
+  int terminal = -1;
+  winsize size{25, 80, 0, 0};
+  pid_t screen = forkpty(&terminal, nullptr, nullptr, &size);
+  ASSERT_GE(screen, 0);
+  if (screen == 0) {
+    setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("SCREENDIR", directory.c_str(), 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execlp("screen", "screen", "-c", "/dev/null", "-q", kProbe.c_str(), "keys", log.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string received;
+  EXPECT_TRUE(ReadUntil(terminal, "\x1b[?1036h", received));
+  EXPECT_EQ(write(terminal, "\x1bu", 2), 2);  // Alt+U as the outer terminal now sends it
+  std::vector<int> logged;
+  EXPECT_TRUE(WaitUntil([&] {
+    logged.clear();
+    std::stringstream lines(ReadFile(log));
+    for (int byte; lines >> byte;) logged.push_back(byte);
+    return logged.size() >= 2;
+  }));
+  EXPECT_EQ(logged, (std::vector<int>{0, 22}));
+  EXPECT_EQ(write(terminal, "q", 1), 1);
+  EXPECT_TRUE(ReadUntil(terminal, "\x1b[?1036l", received)) << "the request was not taken back";
+  int status = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    // Drained, so that screen never waits for the terminal to read.
+    char buffer[4096];
+    pollfd output{terminal, POLLIN, 0};
+    while (poll(&output, 1, 0) > 0 && read(terminal, buffer, sizeof buffer) > 0) {
+    }
+    return waitpid(screen, &status, WNOHANG) == screen;
+  }));
   close(terminal);
   fs::remove_all(directory);
 }

@@ -9,8 +9,8 @@
 
 #include "edit_test_support.h"
 #include "editor/editor_screen.h"
-#include "export/include_text.h"
 #include "font/load_font.h"
+#include "format/include_format.h"
 #include "screen_test_support.h"
 
 namespace kestrova {
@@ -39,7 +39,7 @@ class EditLoopTest : public ::testing::Test {
   // Runs the loop on `script` followed by F3, which must leave it with every key used.
   void EditThenLeave(const std::string& script, std::uint8_t startCode = kZero) {
     keys.Type(script + kF3);
-    EditLoop(*console, font, editor, clipboard, startCode);
+    EditLoop(*console, font, editor, clipboard, history, startCode);
     EXPECT_EQ(keys.KeysLeft(), 0u);
   }
 
@@ -64,6 +64,7 @@ class EditLoopTest : public ::testing::Test {
   FontStore font;
   EditorState editor;
   GlyphClipboard clipboard;
+  UndoHistory history;
 };
 
 // A font whose glyph of code c has every row equal to c, so each glyph is told apart.
@@ -282,7 +283,7 @@ TEST_F(EditLoopTest, SaveWritesBothFilesInTheCurrentMode) {
   std::string expected(TableSize(8), '\0');
   expected[kZero * 8] = char(0x80);
   EXPECT_EQ(ReadWholeFile("font.fon"), expected);
-  EXPECT_EQ(ReadWholeFile("font.inc"), BuildIncludeText(font, true));
+  EXPECT_EQ(ReadWholeFile("font.inc"), FormatInclude(CurrentTable(font), 8, true));
 }
 
 TEST_F(EditLoopTest, LeavingPutsTheCursorBackWhereTheLoopFoundIt) {

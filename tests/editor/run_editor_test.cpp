@@ -28,7 +28,8 @@ class RunEditorTest : public ::testing::Test {
           int height = 25) {
     keys.Type(script);
     OpenConsole(*console, keys, width, height);
-    int exitCode = RunEditor(*console, font, editor, clipboard, "font.fon", argument2);
+    int exitCode =
+        RunEditor(*console, font, editor, clipboard, history, "font.fon", argument2, true);
     EXPECT_EQ(keys.KeysLeft(), 0u);
     EXPECT_FALSE(console->hasPendingKey) << "an extended key was read only in half";
     return exitCode;
@@ -52,13 +53,34 @@ class RunEditorTest : public ::testing::Test {
   FontStore font;
   EditorState editor;
   GlyphClipboard clipboard;
+  UndoHistory history;
 };
 
-TEST(StartCode, IsTheFirstByteOfArgumentTwo) {
-  EXPECT_EQ(StartCodeFrom(""), '0');
-  EXPECT_EQ(StartCodeFrom("A"), 65);
-  EXPECT_EQ(StartCodeFrom("65"), '6');
-  EXPECT_EQ(StartCodeFrom("\xFF"), 255);
+// Argument 2 gives the code that typing its first character gives.
+TEST(StartCode, IsTheCodeOfTheFirstCharacterOfArgumentTwo) {
+  struct Case {
+    const char* what;
+    std::string_view argument2;
+    bool utf8Locale;
+    int code;
+  };
+  const Case cases[] = {
+      {"no argument", "", true, '0'},
+      {"a letter", "A", true, 65},
+      {"only the first character counts", "65", true, '6'},
+      {"e acute is 130 in code page 437", "\xC3\xA9", true, 130},
+      {"followed by more", "\xC3\xA9t\xC3\xA9", true, 130},
+      {"light shade", "\xE2\x96\x91", true, 176},
+      {"non-breaking space", "\xC2\xA0", true, 255},
+      {"the euro sign has no code page byte: the first byte", "\xE2\x82\xAC", true, 0xE2},
+      {"a control glyph is no typed control byte: the first byte", "\xE2\x98\xBA", true, 0xE2},
+      {"broken UTF-8: the first byte", "\xE9t\xE9", true, 0xE9},
+      {"cut short: the first byte", "\xC3", true, 0xC3},
+      {"another locale: the first byte", "\xC3\xA9", false, 0xC3},
+      {"Latin-1 in another locale", "\xE9", false, 0xE9},
+      {"byte 255", "\xFF", false, 255},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StartCodeFrom(c.argument2, c.utf8Locale), c.code) << c.what;
 }
 
 TEST_F(RunEditorTest, UnchangedFontLeavesWithoutAQuestionOnABlankScreen) {

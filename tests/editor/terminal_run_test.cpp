@@ -1,19 +1,25 @@
 // The real program in a real terminal: tmux on a private server per test, keys sent by name,
 // the screen read back with capture-pane, files compared byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "edit_test_support.h"
-#include "export/include_text.h"
 #include "font/font_store.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 namespace {
@@ -83,21 +89,25 @@ std::vector<std::vector<ShownCell>> ParseCapture(const std::string& capture) {
   return rows;
 }
 
-// A tmux server of its own, one session running the program in `directory`. The shell around
-// the program writes its exit status to a file and then keeps the pane open and unchanged.
+// The shell script around the program by default: it writes the exit status to a file and then
+// keeps the pane open and unchanged. "PROGRAM" stands for the program's command.
+constexpr const char* kStatusScript = "PROGRAM; echo $? > exit-status; exec sleep 600";
+
+// A tmux server of its own, one session running the program in `directory` inside `script`.
 class TmuxTerminal {
  public:
   TmuxTerminal(int width, int height, const std::filesystem::path& directory,
-               const std::string& arguments)
+               const std::string& arguments, std::string script = kStatusScript)
       : socket_("kestrova-editor-" + std::to_string(::getpid()) + "-" +
                 std::to_string(++sessions_)),
         directory_(directory) {
     WriteWholeFile(directory / "tmux.conf", "set -g status off\nset -s escape-time 0\n");
-    std::string program = std::string(KESTROVA_BINARY) + " " + arguments;
+    std::string program =
+        "env -u TMUX LANG=C.UTF-8 " + std::string(KESTROVA_BINARY) + " " + arguments;
+    script.replace(script.find("PROGRAM"), 7, program);
     Tmux("-f " + Quoted((directory / "tmux.conf").string()) + " new-session -d -s main -x " +
          std::to_string(width) + " -y " + std::to_string(height) + " -c " +
-         Quoted(directory.string()) + " " +
-         Quoted("env -u TMUX LANG=C.UTF-8 " + program + "; echo $? > exit-status; exec sleep 600"));
+         Quoted(directory.string()) + " " + Quoted(script));
   }
   ~TmuxTerminal() { Tmux("kill-server"); }
 
@@ -113,10 +123,48 @@ class TmuxTerminal {
     return ParseCapture(Tmux("capture-pane -p -e -N -t main").output);
   }
   std::string Cursor() const { return Tmux("display -p -t main '#{cursor_x},#{cursor_y}'").output; }
+  // The whole screen with its colours, and the cursor.
+  std::string Picture() const { return Tmux("capture-pane -p -e -t main").output + Cursor(); }
+
+  // The program's process: the one named like it among the pane's descendants; 0 if none.
+  pid_t ProgramPid() const {
+    std::string panePid = Tmux("display -p -t main '#{pane_pid}'").output;
+    std::vector<std::string> pids{panePid.substr(0, panePid.find('\n'))};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+      if (ReadWholeFile("/proc/" + pids[i] + "/comm") == "kestrova\n") return std::stoi(pids[i]);
+      std::ifstream children("/proc/" + pids[i] + "/task/" + pids[i] + "/children");
+      for (std::string child; children >> child;) pids.push_back(child);
+    }
+    return 0;
+  }
+
+  void Resize(int width, int height) const {
+    Tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
+  }
 
   // Polls until the screen holds `text`; false after the timeout.
   bool WaitForText(const std::string& text) const {
     return WaitUntil([&] { return Screen().find(text) != std::string::npos; });
+  }
+  // Polls until screen row `row` (1-based) reads `text`, trailing spaces dropped.
+  bool WaitForRow(int row, const std::string& text) const {
+    return WaitUntil([&] {
+      std::string screen = Screen();
+      std::size_t start = 0;
+      for (int i = 1; i < row && start != std::string::npos; ++i) {
+        start = screen.find('\n', start);
+        if (start != std::string::npos) ++start;
+      }
+      return start != std::string::npos &&
+             screen.substr(start, screen.find('\n', start) - start) == text;
+    });
+  }
+  // Polls until the screen differs from `before`; false after the timeout.
+  bool WaitForChange(const std::string& before) const {
+    return WaitUntil([&] { return Screen() != before; });
+  }
+  bool WaitForFile(const std::string& name) const {
+    return WaitUntil([&] { return std::filesystem::exists(directory_ / name); });
   }
   // The program's exit status, once it has ended; -1 when it does not end in time.
   int WaitForExit() const {
@@ -139,7 +187,7 @@ class TmuxTerminal {
     return cells;
   }
 
- private:
+ public:
   static bool WaitUntil(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -149,6 +197,7 @@ class TmuxTerminal {
     return done();
   }
 
+ private:
   static inline int sessions_ = 0;
   std::string socket_;
   std::filesystem::path directory_;
@@ -186,7 +235,7 @@ std::string ExpectedInclude(const std::string& fileName, const std::string& byte
   font.fileName = fileName;
   font.height = static_cast<std::uint8_t>(height);
   std::copy(bytes.begin(), bytes.end(), CurrentTable(font).begin());
-  return BuildIncludeText(font, false);
+  return FormatInclude(CurrentTable(font), height, false);
 }
 
 TEST_F(TerminalRun, NewFontIsDrawnSavedAndLeftOnABlankScreen) {
@@ -312,6 +361,44 @@ TEST_F(TerminalRun, ConsoleFontIsSavedUnchangedOnALargerTerminal) {
   EXPECT_EQ(terminal.Screen(), std::string(30, '\n'));
 }
 
+// An Esc with a key in the same read is Alt with that key, as terminals send Alt; an Esc
+// alone is the Esc key once the wait for more has passed, and the next key is a key of its own.
+TEST_F(TerminalRun, EscFollowedAtOnceIsAltButEscAloneIsAKey) {
+  WriteWholeFile("esc.fon", std::string(2048, '\0'));
+  TmuxTerminal terminal(80, 25, directory, "esc.fon");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  48 \"0\""));
+  terminal.Keys("-H 1b 41");  // Alt+A in one write: an unbound key
+  terminal.Keys("C-PageUp");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  49 \"1\""))
+      << "Esc and A were taken as two keys:\n"
+      << terminal.Screen();
+  terminal.Keys("Escape");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  27 "));
+  terminal.Text("A");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  65 \"A\""));
+  terminal.Keys("F3");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+// Outside tmux's own detection (no $TMUX, TERM=xterm) the console still switches the keypad to
+// application mode, so the keypad's / key is the unbound extended key, not the character "/".
+TEST_F(TerminalRun, KeypadSlashIsNotTheSlashCharacter) {
+  WriteWholeFile("kp.fon", std::string(2048, '\0'));
+  TmuxTerminal terminal(80, 25, directory, "kp.fon",
+                        "TERM=xterm PROGRAM; echo $? > exit-status; exec sleep 600");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  48 \"0\""));
+  terminal.Keys("KP/ C-PageUp");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  49 \"1\"")) << terminal.Screen();
+  terminal.Keys("KP7");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  55 \"7\"")) << terminal.Screen();
+  terminal.Keys("KPEnter");  // 13 like Enter, not the 10 of Ctrl+J
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  13 ")) << terminal.Screen();
+  terminal.Text("/");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  47 \"/\"")) << terminal.Screen();
+  terminal.Keys("F3");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
 TEST_F(TerminalRun, TooSmallTerminalIsRefusedAfterTheNewFontIsCreated) {
   TmuxTerminal terminal(80, 24, directory, "tall");
   ASSERT_TRUE(terminal.WaitForText("What size font do you want?"));
@@ -321,6 +408,308 @@ TEST_F(TerminalRun, TooSmallTerminalIsRefusedAfterTheNewFontIsCreated) {
             "ERROR: Terminal too small (80x24): 8x16 fonts need at least 80x25");
   EXPECT_EQ(FirstDifference(ReadWholeFile("tall.fon"), std::string(4096, '\0')), "");
   EXPECT_TRUE(std::filesystem::exists("tall.inc"));
+}
+
+// The grid rows of an 8-row glyph as the screen shows them, from column 48 (row marker) on.
+std::string GridLine(std::uint8_t row) {
+  std::string line = "  ";
+  for (int column = 1; column <= 8; ++column) line += row & (0x80 >> (column - 1)) ? '@' : '.';
+  return line;
+}
+
+TEST_F(TerminalRun, AltUUndoesAToggleAndLeavesWithoutAQuestion) {
+  const std::string font = testing::Repeat(std::string("\x3C\x42", 2), 1024);
+  WriteWholeFile("undo.fon", font);
+  TmuxTerminal terminal(80, 25, directory, "undo.fon B");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  66 \"B\""));
+  terminal.Keys("End DC");
+  ASSERT_TRUE(terminal.WaitForRow(13, std::string(47, ' ') + " 8.@....@@"));
+  terminal.Keys("M-u");
+  EXPECT_TRUE(terminal.WaitForRow(13, std::string(47, ' ') + " 8.@....@."));
+  terminal.Keys("F3");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.Screen(), std::string(25, '\n')) << "no save question";
+  EXPECT_EQ(FirstDifference(ReadWholeFile("undo.fon"), font), "");
+  EXPECT_FALSE(std::filesystem::exists("undo.inc"));
+}
+
+TEST_F(TerminalRun, AltMMirrorsAndAltJSlidesTheGlyphDown) {
+  std::string font(2048, '\0');
+  const std::string stairs = "\xC0\x60\x30\x18\x0C\x06\x03\x01";
+  font.replace('B' * 8, 8, stairs);
+  WriteWholeFile("shape.fon", font);
+  TmuxTerminal terminal(80, 25, directory, "shape.fon B");
+  ASSERT_TRUE(terminal.WaitForText("View ASCII character  66 \"B\""));
+  terminal.Keys("M-m");
+  ASSERT_TRUE(terminal.WaitForRow(6, std::string(47, ' ') + " 1......@@"));
+  terminal.Keys("M-j");
+  const std::string shaped = "\x80\x03\x06\x0C\x18\x30\x60\xC0";
+  ASSERT_TRUE(terminal.WaitForRow(13, std::string(47, ' ') + GridLine(0xC0)));
+  std::string screen = terminal.Screen();
+  EXPECT_EQ(Row(screen, 6), std::string(47, ' ') + " 1" + GridLine(0x80).substr(2));
+  for (int row = 2; row <= 8; ++row)
+    EXPECT_EQ(Row(screen, row + 5).substr(47), GridLine(std::uint8_t(shaped[row - 1])))
+        << "grid row " << row;
+  terminal.Keys("F2 F3");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  font.replace('B' * 8, 8, shaped);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("shape.fon"), font), "");
+}
+
+// A font whose glyphs all differ, so that a repaint of the wrong glyph or cell shows.
+std::string CountingFont() {
+  std::string font;
+  for (int i = 0; i < 2048; ++i) font.push_back(static_cast<char>(i * 37 / 8 + i));
+  return font;
+}
+
+// The same run side by side: the twin is never disturbed, so its screen is the one expected.
+TEST_F(TerminalRun, ResizeRepaintsEverythingAndHoldsKeysUntilTheScreenFits) {
+  const std::string font = CountingFont();
+  WriteWholeFile("f.fon", font);
+  TmuxTerminal resized(80, 25, directory, "f.fon A");
+  TmuxTerminal twin(80, 25, directory, "f.fon A");
+  ASSERT_TRUE(resized.WaitForText("View ASCII character  65 \"A\""));
+  ASSERT_TRUE(twin.WaitForText("View ASCII character  65 \"A\""));
+
+  for (auto [width, height] : {std::pair{40, 10}, std::pair{79, 40}, std::pair{100, 24}}) {
+    resized.Resize(width, height);
+    ASSERT_TRUE(resized.WaitForText("Terminal too small: 80x25 needed")) << width << "x" << height;
+    EXPECT_EQ(Row(resized.Screen(), 1), "Terminal too small: 80x25 needed");
+    EXPECT_EQ(resized.Screen().find("View ASCII"), std::string::npos);
+  }
+  resized.Keys("B DC");  // typed against a screen that cannot show them
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Row(resized.Screen(), 1), "Terminal too small: 80x25 needed");
+  resized.Resize(80, 25);
+  ASSERT_TRUE(resized.WaitForText("View ASCII character  66 \"B\""));
+  twin.Keys("B DC");
+  ASSERT_TRUE(twin.WaitForText("View ASCII character  66 \"B\""));
+  std::string expected;
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    expected = twin.Picture();
+    return resized.Picture() == expected;
+  })) << resized.Picture()
+      << "\nexpected\n"
+      << expected;
+
+  // Larger than needed: the same picture in the top-left corner, nothing else.
+  resized.Resize(90, 30);
+  const std::string twinScreen = twin.Screen();
+  std::string larger;
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    larger = resized.Screen();
+    bool same = std::count(larger.begin(), larger.end(), '\n') == 30;
+    for (int row = 1; row <= 30; ++row)
+      same = same && Row(larger, row) == (row <= 25 ? Row(twinScreen, row) : "");
+    return same;
+  })) << larger;
+
+  resized.Keys("F3");
+  twin.Keys("F3");
+  ASSERT_TRUE(resized.WaitForText("Save changes? (y/N)"));
+  resized.Keys("y");
+  EXPECT_EQ(resized.WaitForExit(), 0);
+  ASSERT_TRUE(twin.WaitForText("Save changes? (y/N)"));
+  twin.Keys("n");
+  std::string toggled = font;
+  toggled['B' * 8] ^= char(0x80);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon"), toggled), "");
+}
+
+// A shell with job control runs the program; "fg" continues it once the test says so.
+constexpr const char* kJobControlScript =
+    "bash --norc -c 'set -m; stty -g > stty-before; PROGRAM; echo $? > stopped-status; "
+    "stty -g > stty-stopped; clear; until [ -e go ]; do sleep 0.05; done; fg; "
+    "echo $? > exit-status; exec sleep 600'";
+
+TEST_F(TerminalRun, StopFromTheShellGivesTheTerminalBackAndContinuingRepaints) {
+  WriteWholeFile("f.fon", CountingFont());
+  TmuxTerminal stopped(80, 25, directory, "f.fon A", kJobControlScript);
+  TmuxTerminal twin(80, 25, directory, "f.fon A");
+  ASSERT_TRUE(stopped.WaitForText("View ASCII character  65 \"A\""));
+  ASSERT_TRUE(twin.WaitForText("View ASCII character  65 \"A\""));
+  pid_t program = stopped.ProgramPid();
+  ASSERT_GT(program, 0);
+
+  ::kill(program, SIGTSTP);
+  ASSERT_TRUE(stopped.WaitForFile("stty-stopped"));
+  EXPECT_EQ(ReadWholeFile("stopped-status"), "148\n");
+  EXPECT_EQ(ReadWholeFile("stty-stopped"), ReadWholeFile("stty-before"));
+  EXPECT_FALSE(ReadWholeFile("stty-before").empty());
+
+  WriteWholeFile("go", "");
+  ASSERT_TRUE(stopped.WaitForText("View ASCII character  65 \"A\""));
+  // Del would echo as ^[[3~ in the shell's modes; here it toggles a pixel.
+  stopped.Keys("DC Right C-z");
+  twin.Keys("DC Right C-z");
+  std::string expected;
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] {
+    expected = twin.Picture();
+    return stopped.Picture() == expected && expected.find("@@@") != std::string::npos;
+  })) << stopped.Picture()
+      << "\nexpected\n"
+      << expected;
+  stopped.Keys("F3 n");
+  EXPECT_EQ(stopped.WaitForExit(), 0);
+  twin.Keys("F3 n");
+}
+
+// The shell script of the rescue runs: the terminal's modes before and after, the exit status.
+constexpr const char* kModesScript =
+    "trap : INT; stty -g > stty-before; PROGRAM; echo $? > status.part; stty -g > stty-after; "
+    "mv status.part exit-status; exec sleep 600";
+
+// The program on f.fon at "A", with a font and an include already on disk in the current
+// directory.
+struct RescueRun {
+  std::string font = CountingFont();
+  std::string include = "; the include of the last save\n";
+  std::unique_ptr<TmuxTerminal> terminal;
+
+  RescueRun() {
+    WriteWholeFile("f.fon", font);
+    WriteWholeFile("f.inc", include);
+  }
+  explicit RescueRun(const std::filesystem::path& directory,
+                     const std::string& script = kModesScript)
+      : RescueRun() {
+    Start(directory, script);
+  }
+  void Start(const std::filesystem::path& directory, const std::string& script = kModesScript,
+             const std::string& prefix = "") {
+    std::string scriptWithPrefix = script;
+    scriptWithPrefix.replace(scriptWithPrefix.find("PROGRAM"), 7, prefix + "PROGRAM");
+    terminal = std::make_unique<TmuxTerminal>(80, 25, directory, "f.fon A", scriptWithPrefix);
+  }
+  bool Started() const { return terminal->WaitForText("View ASCII character  65 \"A\""); }
+  // Sends keys and waits until the screen shows their effect.
+  bool Press(const std::string& keys) const {
+    std::string before = terminal->Screen();
+    terminal->Keys(keys);
+    return terminal->WaitForChange(before);
+  }
+  bool FontAndIncludeUntouched() const {
+    return ReadWholeFile("f.fon") == font && ReadWholeFile("f.inc") == include;
+  }
+};
+
+std::string WithToggled(std::string font, int code, int row, int column) {
+  font[static_cast<std::size_t>(code * 8 + row - 1)] ^= static_cast<char>(0x80 >> (column - 1));
+  return font;
+}
+
+TEST_F(TerminalRun, HangupAndTerminationKeepUnsavedGlyphsInARescueFile) {
+  for (int signal : {SIGHUP, SIGTERM}) {
+    ScratchDirectory perCase;
+    RescueRun run(std::filesystem::current_path());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.Press("DC"));
+    ::kill(run.terminal->ProgramPid(), signal);
+    ASSERT_EQ(run.terminal->WaitForExit(), 128 + signal) << signal;
+    EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "");
+    EXPECT_TRUE(run.FontAndIncludeUntouched());
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before"));
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes kept in \"f.fon.save\""));
+    EXPECT_EQ(perCase.Entries(),
+              (std::vector<std::string>{"exit-status", "f.fon", "f.fon.save", "f.inc", "stty-after",
+                                        "stty-before", "tmux.conf"}));
+  }
+}
+
+TEST_F(TerminalRun, NothingIsRescuedWhenNothingIsUnsaved) {
+  struct Case {
+    std::string keys;  // pressed before the signal
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"", SIGHUP, 129},
+      {"DC F2 Right Down C-PageUp", SIGTERM, 143},
+      {"DC C-c", 0, 130},  // Ctrl+C ends at once and keeps nothing
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory perCase;
+    RescueRun run(std::filesystem::current_path());
+    ASSERT_TRUE(run.Started());
+    if (!c.keys.empty()) run.terminal->Keys(c.keys);
+    if (c.signal != 0) {
+      if (!c.keys.empty()) {
+        ASSERT_TRUE(run.terminal->WaitForText("character  66 \"B\""));
+      }
+      ::kill(run.terminal->ProgramPid(), c.signal);
+    }
+    ASSERT_EQ(run.terminal->WaitForExit(), c.status) << c.keys;
+    EXPECT_FALSE(std::filesystem::exists("f.fon.save")) << c.keys;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << c.keys;
+  }
+}
+
+TEST_F(TerminalRun, ASecondRescueTakesTheNextNameAndLeavesTheFirst) {
+  WriteWholeFile("f.fon.save", "the first rescue");
+  RescueRun run(directory);
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.Press("Right DC"));
+  ::kill(run.terminal->ProgramPid(), SIGHUP);
+  ASSERT_EQ(run.terminal->WaitForExit(), 129);
+  EXPECT_EQ(ReadWholeFile("f.fon.save"), "the first rescue");
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save.1"), WithToggled(run.font, 'A', 1, 2)), "");
+  EXPECT_TRUE(run.FontAndIncludeUntouched());
+}
+
+// No rescue can be written: the program still ends as the signal would end it, and leaves
+// nothing behind. A file size limit stands in for a full disk; the read-only directory needs a
+// user without the right to write anywhere, so root runs the program as nobody.
+TEST_F(TerminalRun, ARescueThatCannotBeWrittenLeavesNothingAndEndsAsUsual) {
+  struct Case {
+    std::string name;
+    std::string prefix;
+    bool readOnly;
+  };
+  const std::string asNobody =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  for (const Case& c :
+       {Case{"full disk", "ulimit -f 1; ", false}, Case{"read-only directory", asNobody, true}}) {
+    ScratchDirectory perCase;
+    const std::filesystem::path fonts = std::filesystem::current_path() / "fonts";
+    std::filesystem::create_directory(fonts);
+    std::filesystem::current_path(fonts);
+    RescueRun run;
+    std::filesystem::current_path(perCase.Path());
+    ::chmod("fonts/f.fon", 0666);
+    if (c.readOnly) ::chmod("fonts", 0555);
+    ::chmod(perCase.Path().c_str(), 0777);
+    run.Start(perCase.Path(),
+              "cd fonts; stty -g > ../stty-before; PROGRAM; echo $? > ../status.part; "
+              "stty -g > ../stty-after; mv ../status.part ../exit-status; exec sleep 600",
+              c.prefix);
+    ASSERT_TRUE(run.Started()) << c.name;
+    ASSERT_TRUE(run.Press("DC")) << c.name;
+    ::kill(run.terminal->ProgramPid(), SIGTERM);
+    ASSERT_EQ(run.terminal->WaitForExit(), 143) << c.name;
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes lost")) << c.name;
+    ::chmod("fonts", 0755);
+    EXPECT_EQ(ReadWholeFile("fonts/f.fon"), run.font) << c.name;
+    EXPECT_EQ(ReadWholeFile("fonts/f.inc"), run.include) << c.name;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("fonts"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f.fon", "f.inc"})) << c.name;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << c.name;
+  }
+}
+
+// With SIGHUP ignored the program learns of the closed terminal only from its input ending,
+// and takes the same way out.
+TEST_F(TerminalRun, ATerminalThatIsGoneIsTreatedAsAHangup) {
+  RescueRun run(directory, "trap \"\" HUP; PROGRAM; echo $? > exit-status; exec sleep 600");
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.Press("DC"));
+  run.terminal->Tmux("kill-server");
+  ASSERT_EQ(run.terminal->WaitForExit(), 129);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "");
+  EXPECT_TRUE(run.FontAndIncludeUntouched());
 }
 
 }  // namespace

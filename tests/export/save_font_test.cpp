@@ -10,9 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "console/program_exit.h"
-#include "export/include_text.h"
+#include "export/include_file_name.h"
 #include "export/save_font.h"
 #include "font/file_error.h"
+#include "format/include_format.h"
 #include "scratch_directory.h"
 
 namespace kestrova {
@@ -61,7 +62,7 @@ class SaveFontTest : public ScratchDirectoryTest {
   ScriptedConsole screen_;
 };
 
-TEST(IncludeTextPieces, IncludeFileNameTakesThePartBeforeTheFirstDot) {
+TEST(IncludeFileName, TakesThePartBeforeTheFirstDot) {
   const std::pair<std::string, std::string> cases[] = {
       {"FONT.FON", "FONT.inc"},        {"fonts/x.fon", "fonts/x.inc"},
       {"fonts.d/x.fon", "fonts.inc"},  {"./x.fon", "font.inc"},
@@ -69,21 +70,6 @@ TEST(IncludeTextPieces, IncludeFileNameTakesThePartBeforeTheFirstDot) {
       {"/tmp/a.b/c.fon", "/tmp/a.inc"}};
   for (const auto& [fileName, includeName] : cases)
     EXPECT_EQ(IncludeFileName(fileName), includeName) << fileName;
-}
-
-TEST(IncludeTextPieces, PadRightFillsOrCuts) {
-  EXPECT_EQ(PadRight("ab", 5, ' '), "ab   ");
-  EXPECT_EQ(PadRight("abcdef", 3, ' '), "abc");
-  EXPECT_EQ(PadRight("", 2, '-'), "--");
-  EXPECT_EQ(PadRight("ASCII_255", 20, ' '), "ASCII_255           ");
-}
-
-TEST(IncludeTextPieces, PixelPictureDrawsBitSevenFirst) {
-  EXPECT_EQ(PixelPicture(0), "........");
-  EXPECT_EQ(PixelPicture(0x80), "@.......");
-  EXPECT_EQ(PixelPicture(0x01), ".......@");
-  EXPECT_EQ(PixelPicture(102), ".@@..@@.");
-  EXPECT_EQ(PixelPicture(255), "@@@@@@@@");
 }
 
 TEST_F(SaveFontTest, WritesTheLetterABlockLineForLine) {

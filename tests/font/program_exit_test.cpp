@@ -1,7 +1,12 @@
 // The real program on a pseudo-terminal: the exit codes, messages and files of loading and of
 // saving a new font, and the run-time error report on standard error.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -102,6 +107,58 @@ TEST_F(ProgramExitTest, AnIncludeFileThatCannotBeCreatedEndsWithCodeOneAfterTheF
   EXPECT_EQ(ReadWholeFile("x.fon"), std::string(3584, '\0'));
 }
 
+// The save must not wait for a reader: a FIFO or a socket named like the include file is an
+// include file that cannot be created, after the font file has been written.
+TEST_F(ProgramExitTest, AFifoOrSocketAsTheIncludeFileEndsWithCodeOneWithoutWaiting) {
+  const std::string font(2048, '\0');
+  std::string edited = font;
+  edited['0' * 8] = '\x80';
+  enum class Special { Fifo, FifoWithAReader, Socket };
+  for (Special special : {Special::Fifo, Special::FifoWithAReader, Special::Socket}) {
+    SCOPED_TRACE(static_cast<int>(special));
+    WriteWholeFile("f.fon", font);
+    std::filesystem::remove("f.inc");
+    int reader = -1;
+    int socketFd = -1;
+    if (special == Special::Socket) {
+      socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "f.inc");
+      ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else {
+      ASSERT_EQ(::mkfifo("f.inc", 0600), 0);
+      if (special == Special::FifoWithAReader) reader = ::open("f.inc", O_RDONLY | O_NONBLOCK);
+    }
+    // Del on the first pixel of "0", then F2.
+    ProgramRun run = Run({{"f.fon"}, "View ASCII character", "\x1b[3~\x1bOQ", RLIM_INFINITY});
+    EXPECT_EQ(run.exitCode, 1);
+    // Written at the cursor in the grid, the message wraps after "font".
+    EXPECT_NE(VisibleText(run.terminalOutput).find("ERROR: Cannot create ASCII font"),
+              std::string::npos)
+        << run.terminalOutput;
+    EXPECT_EQ(run.errorOutput, "");
+    EXPECT_EQ(ReadWholeFile("f.fon"), edited);
+    if (reader >= 0) ::close(reader);
+    if (socketFd >= 0) ::close(socketFd);
+  }
+}
+
+// The terminal hands the program a long paste in several reads: none of an overlong sequence
+// may come through as typed characters, which would select other codes. Del then toggles the
+// first pixel of the glyph still current, and F2 saves it.
+TEST_F(ProgramExitTest, APastedOverlongSequenceTypesNothing) {
+  const std::string font(2048, '\0');
+  WriteWholeFile("p.fon", font);
+  const std::string paste = "\x1b[" + std::string(10'000, '1') + "A";
+  ProgramRun run =
+      Run({{"p.fon"}, "View ASCII character", paste + "\x1b[3~\x1bOQ\x1bOR", RLIM_INFINITY});
+  EXPECT_EQ(run.exitCode, 0);
+  std::string edited = font;
+  edited['0' * 8] = '\x80';
+  EXPECT_EQ(ReadWholeFile("p.fon"), edited);
+}
+
 TEST_F(ProgramExitTest, AFullDiskIsReportedOnStandardErrorWithCode217) {
   ASSERT_EQ(::symlink("/dev/full", "x.inc"), 0);
   ProgramRun first = RunNewFont("x", "8");
@@ -122,6 +179,30 @@ TEST_F(ProgramExitTest, AWriteOverTheFileSizeLimitIsDiskFullNotASignal) {
   ExpectInOutReport(run.errorOutput, "Disk Full");
   EXPECT_EQ(ReadWholeFile("x.fon"), std::string(2048, '\0'));
   EXPECT_EQ(std::filesystem::file_size("x.inc"), 16384u);
+}
+
+// A new font file that its first save could not fill is removed before the report, so that a
+// second run starts afresh; a file that was there before stays, however short.
+TEST_F(ProgramExitTest, ANewFontFileThatCouldNotBeFilledIsRemoved) {
+  for (rlim_t limit : {rlim_t{0}, rlim_t{1000}}) {
+    SCOPED_TRACE(limit);
+    ProgramRun failed = RunNewFont("x", "8", limit);
+    EXPECT_EQ(failed.exitCode, 217);
+    // Standard error is a file under the same limit: without room, no report either.
+    if (limit > 0) ExpectInOutReport(failed.errorOutput, "Disk Full");
+    EXPECT_TRUE(Entries().empty());
+
+    ProgramRun retried = RunNewFont("x", "6\x1bOR");
+    EXPECT_EQ(retried.exitCode, 0);
+    EXPECT_EQ(ReadWholeFile("x.fon"), std::string(4096, '\0'));
+    std::filesystem::remove("x.fon");
+    std::filesystem::remove("x.inc");
+  }
+  WriteWholeFile("old.fon", "");
+  ProgramRun run = RunNewFont("old.fon", "8", 1000);
+  EXPECT_EQ(run.exitCode, 217);
+  ExpectInOutReport(run.errorOutput, "Read past end of file");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"old.fon"});
 }
 
 TEST_F(ProgramExitTest, AFileShorterThanAGlyphRowReadsPastItsEnd) {

@@ -3,12 +3,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace kestrova {
@@ -27,9 +29,17 @@ class ScratchDirectory {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
+  // A program a test started may still be ending and writing its last files: removal is tried
+  // again for a while instead of ending the test run.
   ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::error_code error;
+      std::filesystem::remove_all(path_, error);
+      if (!error) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -1,0 +1,144 @@
+#include "cli/font_formats.h"
+
+#include <algorithm>
+#include <array>
+
+#include "cli/cli_files.h"
+#include "format/bdf_format.h"
+#include "format/c_header_format.h"
+#include "format/editor_font.h"
+#include "format/freetype_font.h"
+#include "format/gzip_stream.h"
+#include "format/include_format.h"
+#include "format/png_format.h"
+#include "format/psf_format.h"
+#include "format/raw_format.h"
+
+namespace kestrova {
+
+namespace {
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) {
+                      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+                      return lower(a) == lower(b);
+                    });
+}
+
+ReadResult ReadRaw(std::string_view bytes, const ConvertOptions&) { return ParseRaw(bytes); }
+ReadResult ReadPsf(std::string_view bytes, const ConvertOptions&) { return ParsePsf(bytes); }
+ReadResult ReadPng(std::string_view bytes, const ConvertOptions&) { return ParsePng(bytes); }
+ReadResult ReadBdf(std::string_view bytes, const ConvertOptions&) { return ParseBdf(bytes); }
+ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
+  return ParseInclude(bytes);
+}
+
+ReadResult ReadFreeType(std::string_view bytes, const ConvertOptions& options) {
+  FreeTypeOptions drawing;
+  drawing.height = options.height;
+  drawing.size = options.size;
+  drawing.codePage = options.codePage;
+  return ParseFreeTypeFont(bytes, drawing);
+}
+
+std::string WriteRaw(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
+  return FormatRaw(fitted);
+}
+
+// The editor shows codes as code page 437, so that is what the Unicode table says they are,
+// unless --codepage names another. A name ending in ".gz" gets the font gzip-compressed, as the
+// console tools read it.
+std::string WritePsf(const BitmapFont& fitted, const ConvertOptions& options, std::string& error) {
+  std::string psf = FormatPsf(fitted, options.codePage);
+  if (!EndsWithIgnoringCase(options.outputName, ".gz")) return psf;
+  GzipResult compressed = DeflateGzip(psf);
+  error = compressed.error;
+  return std::move(compressed.bytes);
+}
+
+std::string WritePng(const BitmapFont& fitted, const ConvertOptions& options, std::string& error) {
+  PngResult png = FormatPng(fitted, options.scale);
+  error = png.error;
+  return std::move(png.bytes);
+}
+
+std::string WriteBdf(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
+  return FormatBdf(fitted);
+}
+
+// GLCD mode is refused for fonts that are not 8 rows high, as the editor refuses it.
+std::string WriteInclude(const BitmapFont& fitted, const ConvertOptions& options,
+                         std::string& error) {
+  if (options.glcd && fitted.height != 8) {
+    error = "--glcd needs 8-row glyphs; these have " + std::to_string(fitted.height) + " rows";
+    return {};
+  }
+  return FormatInclude(EditorTable(fitted), fitted.height, options.glcd);
+}
+
+std::string WriteCHeader(const BitmapFont& fitted, const ConvertOptions& options,
+                         std::string& error) {
+  CHeaderOptions header{options.name, options.glcd, options.lsbFirst, options.firstCode,
+                        options.lastCode};
+  return FormatCHeader(fitted, header, error);
+}
+
+constexpr std::string_view kRawExtensions[] = {".fon", ".f08", ".f14", ".f16", ".bin", ".rom"};
+constexpr std::string_view kPsfExtensions[] = {".psf", ".psfu", ".psf.gz", ".psfu.gz"};
+constexpr std::string_view kBdfExtensions[] = {".bdf"};
+constexpr std::string_view kIncludeExtensions[] = {".inc"};
+constexpr std::string_view kCExtensions[] = {".h", ".c"};
+constexpr std::string_view kPngExtensions[] = {".png"};
+constexpr std::string_view kTrueTypeExtensions[] = {".ttf", ".otf", ".ttc", ".otb", ".woff"};
+constexpr std::string_view kPcfExtensions[] = {".pcf", ".pcf.gz"};
+
+constexpr unsigned kPadding = kOptionPad;
+constexpr unsigned kDrawing = kOptionHeight | kOptionSize | kOptionCodePage;
+constexpr std::size_t kBitmapCap = kMaxInputBytes;
+constexpr std::size_t kOutlineCap = kFreeTypeMaxFontBytes;
+
+const FontFormat kFormats[] = {
+    {"raw", kRawExtensions, ReadRaw, WriteRaw, 0, 0, kBitmapCap},
+    {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap},
+    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBitmapCap},
+    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd, kBitmapCap},
+    {"c", kCExtensions, nullptr, WriteCHeader, 0,
+     kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
+    {"png", kPngExtensions, ReadPng, WritePng, kPadding, kOptionScale, kBitmapCap},
+    {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
+    {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
+};
+
+}  // namespace
+
+std::span<const FontFormat> FontFormats() { return kFormats; }
+
+const FontFormat* FormatNamed(std::string_view name) {
+  for (const FontFormat& format : kFormats)
+    if (format.name == name) return &format;
+  return nullptr;
+}
+
+// The longest matching extension decides, so that ".psf.gz" is not taken for another ".gz".
+const FontFormat* FormatOfFileName(std::string_view fileName) {
+  const FontFormat* best = nullptr;
+  std::size_t bestLength = 0;
+  for (const FontFormat& format : kFormats)
+    for (std::string_view extension : format.extensions)
+      if (extension.size() > bestLength && EndsWithIgnoringCase(fileName, extension)) {
+        best = &format;
+        bestLength = extension.size();
+      }
+  return best;
+}
+
+std::string FormatNames() {
+  std::string names;
+  for (const FontFormat& format : kFormats)
+    names += (names.empty() ? "" : ", ") + std::string(format.name);
+  return names;
+}
+
+}  // namespace kestrova

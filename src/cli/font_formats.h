@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "format/bitmap_font.h"
+#include "format/code_pages.h"
+#include "format/editor_font.h"
+
+namespace kestrova {
+
+// The options of a conversion, each one bit so that a format can say which it takes.
+enum ConvertOption : unsigned {
+  kOptionGlcd = 1u << 0,
+  kOptionLsbFirst = 1u << 1,
+  kOptionCodes = 1u << 2,
+  kOptionName = 1u << 3,
+  kOptionPad = 1u << 4,
+  kOptionScale = 1u << 5,
+  kOptionHeight = 1u << 6,
+  kOptionSize = 1u << 7,
+  kOptionCodePage = 1u << 8,
+};
+
+struct ConvertOptions {
+  unsigned given = 0;  // the ConvertOption bits given on the command line
+  bool glcd = false;
+  bool lsbFirst = false;
+  bool pad = false;
+  int firstCode = 0;
+  int lastCode = 255;
+  std::string name;  // the C identifier, from --name or the file names
+  int scale = 1;
+  std::string outputName;  // the OUTPUT argument, "-" for standard output
+  // Drawing a TrueType, OpenType or PCF font: the cell's rows, the pixel size (the font's own
+  // choice when absent), and the character of each code, which also names the codes in a PSF's
+  // Unicode table.
+  int height = kEditorMaxHeight;
+  std::optional<int> size;
+  CodePage codePage = CodePage::Cp437;
+};
+
+// A file format the converter knows. A reader makes a font from the input's bytes (fitting
+// comes after it, the same for all); a writer makes the output's bytes from a fitted font, or
+// sets `error`. The option bits say which options apply when reading and when writing.
+struct FontFormat {
+  std::string_view name;
+  std::span<const std::string_view> extensions;
+  ReadResult (*read)(std::string_view bytes, const ConvertOptions& options);
+  std::string (*write)(const BitmapFont& fitted, const ConvertOptions& options, std::string& error);
+  unsigned readOptions;
+  unsigned writeOptions;
+  std::size_t maxInputBytes;  // the most the input may hold
+};
+
+std::span<const FontFormat> FontFormats();
+
+// The format of that name, or of the file name's extension (any case); nullptr when none.
+const FontFormat* FormatNamed(std::string_view name);
+const FontFormat* FormatOfFileName(std::string_view fileName);
+
+// The names of all formats, "raw, psf, ...", for messages.
+std::string FormatNames();
+
+}  // namespace kestrova

@@ -1,0 +1,28 @@
+#include "cli/font_input.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "cli/cli_files.h"
+#include "format/editor_font.h"
+
+namespace kestrova {
+
+ReadResult ReadEditorFont(const std::string& name, const FontFormat& format,
+                          const ConvertOptions& options) {
+  ReadResult result;
+  std::string bytes;
+  if (!ReadInputFile(name, bytes, result.error, format.maxInputBytes)) return result;
+  ReadResult read = format.read(bytes, options);
+  if (!read.Ok()) return read;
+  std::string().swap(bytes);
+  ReadResult fitted = FitToEditorFont(std::move(read.font), options.pad);
+  if (!fitted.Ok()) return fitted;
+  const std::string label = InputLabel(name);
+  for (const std::vector<std::string>* notices : {&read.notices, &fitted.notices})
+    for (const std::string& notice : *notices)
+      std::fprintf(stderr, "kestrova: %s: %s\n", label.c_str(), notice.c_str());
+  return fitted;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,24 @@
+#include "editor/unsaved_rescue.h"
+
+#include <cstring>
+
+#include "font/rescue_file.h"
+
+namespace kestrova {
+
+std::string RescueUnsavedGlyphs(const FontStore& font, const UndoHistory& history) {
+  if (!NeedsSaveQuestion(font, history)) return {};
+  RescueResult rescue = WriteRescueFile(font.fileName, CurrentTable(font));
+  if (!rescue.fileName.empty())
+    return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\"\n";
+  return "kestrova: unsaved changes lost: no rescue file beside \"" + font.fileName +
+         "\": " + std::strerror(rescue.error) + "\n";
+}
+
+void ShowCursorOnLastRow(Console& console) {
+  SetWindow(console, 1, 1, ScreenWidth(console), ScreenHeight(console));
+  MoveCursor(console, 1, ScreenHeight(console));
+  ShowConsole(console);
+}
+
+}  // namespace kestrova

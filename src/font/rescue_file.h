@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+// Unsaved glyphs kept when the editor is ended by a hang-up or a termination request: a raw
+// font of the same height beside the font file, which can be opened or copied over the font.
+
+// The name of attempt `attempt`: "x.fon.save", then "x.fon.save.1", "x.fon.save.2", ...
+std::string RescueFileName(std::string_view fontFileName, int attempt);
+
+struct RescueResult {
+  std::string fileName;  // empty when nothing could be written
+  int error = 0;         // errno of the failure
+};
+
+// Writes `glyphs` under the first rescue name that is free. The bytes go to a temporary file in
+// the same directory first, which is then given the final name without ever replacing a file;
+// a failure (read-only directory, full disk) leaves no file behind. The font file and its
+// include are never touched.
+RescueResult WriteRescueFile(std::string_view fontFileName, std::span<const std::uint8_t> glyphs);
+
+}  // namespace kestrova

@@ -1,0 +1,170 @@
+#include "format/c_header_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <vector>
+
+#include "format/code_pages.h"
+#include "format/editor_font.h"
+#include "format/include_format.h"
+
+namespace kestrova {
+
+namespace {
+
+// The keywords of C99 and C++20, which cannot name an array.
+constexpr std::string_view kKeywords[] = {
+    "_Bool",        "_Complex",      "_Imaginary",  "alignas",  "alignof",   "and",
+    "and_eq",       "asm",           "auto",        "bitand",   "bitor",     "bool",
+    "break",        "case",          "catch",       "char",     "char8_t",   "char16_t",
+    "char32_t",     "class",         "compl",       "concept",  "const",     "consteval",
+    "constexpr",    "constinit",     "const_cast",  "continue", "co_await",  "co_return",
+    "co_yield",     "decltype",      "default",     "delete",   "do",        "double",
+    "dynamic_cast", "else",          "enum",        "explicit", "export",    "extern",
+    "false",        "float",         "for",         "friend",   "goto",      "if",
+    "inline",       "int",           "long",        "mutable",  "namespace", "new",
+    "noexcept",     "not",           "not_eq",      "nullptr",  "operator",  "or",
+    "or_eq",        "private",       "protected",   "public",   "register",  "reinterpret_cast",
+    "requires",     "restrict",      "return",      "short",    "signed",    "sizeof",
+    "static",       "static_assert", "static_cast", "struct",   "switch",    "template",
+    "this",         "thread_local",  "throw",       "true",     "try",       "typedef",
+    "typeid",       "typename",      "union",       "unsigned", "using",     "virtual",
+    "void",         "volatile",      "wchar_t",     "while",    "xor",       "xor_eq"};
+
+bool IsKeyword(std::string_view name) {
+  return std::find(std::begin(kKeywords), std::end(kKeywords), name) != std::end(kKeywords);
+}
+
+bool IsIdentifierCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper;
+}
+
+std::uint8_t Mirrored(std::uint8_t byte) {
+  std::uint8_t mirrored = 0;
+  for (int bit = 0; bit < 8; ++bit)
+    if ((byte >> bit & 1) != 0) mirrored |= static_cast<std::uint8_t>(0x80u >> bit);
+  return mirrored;
+}
+
+std::string HexByte(std::uint8_t byte) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  return {'0', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
+
+std::string HexNumber(std::uint32_t value) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string digits;
+  for (int shift = 12; shift >= 0; shift -= 4) digits += kDigits[value >> shift & 0x0F];
+  return digits;
+}
+
+// The character of a code for a comment: printable ASCII quoted, anything else (a backslash
+// too, which could splice lines) as the code point the editor shows for it. Quoting keeps "*"
+// and "/" from forming a comment's end or start with their neighbours.
+std::string CharacterComment(std::uint8_t code) {
+  if (code > 32 && code < 127 && code != '\\') return {'\'', static_cast<char>(code), '\''};
+  if (code == 32) return "' '";
+  char32_t character = CharacterOfCode(CodePage::Cp437, code);
+  if (character == 0) return "none";
+  return "U+" + HexNumber(static_cast<std::uint32_t>(character));
+}
+
+std::string LayoutComment(bool glcd, bool lsbFirst) {
+  if (glcd)
+    return std::string("one byte per pixel column from the leftmost used to the rightmost used, ") +
+           (lsbFirst ? "top pixel in bit 7" : "top pixel in bit 0");
+  return std::string("one byte per row, top row first, ") +
+         (lsbFirst ? "leftmost pixel in bit 0" : "leftmost pixel in bit 7");
+}
+
+}  // namespace
+
+bool IsCIdentifier(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  return std::all_of(name.begin(), name.end(), IsIdentifierCharacter) && !IsKeyword(name);
+}
+
+std::string IdentifierFromFileName(std::string_view fileName) {
+  std::size_t slash = fileName.rfind('/');
+  std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+  std::string name(base.substr(0, base.find('.')));
+  for (char& c : name)
+    if (!IsIdentifierCharacter(c)) c = '_';
+  if (name.empty()) return "font";
+  // Names starting with "_" belong to the compiler.
+  if (!IsCIdentifier(name) || name[0] == '_') name = "font_" + name;
+  return name;
+}
+
+std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& options,
+                          std::string& error) {
+  int height = fitted.height;
+  if (!IsCIdentifier(options.identifier)) {
+    error = "\"" + options.identifier + "\" cannot name a C array";
+    return {};
+  }
+  if (options.firstCode < 0 || options.lastCode > 255 || options.firstCode > options.lastCode) {
+    error = "the codes must run from FIRST to LAST within 0 to 255";
+    return {};
+  }
+  if (options.glcd && height != 8) {
+    error = "--glcd needs 8-row glyphs; these have " + std::to_string(height) + " rows";
+    return {};
+  }
+
+  std::vector<std::uint8_t> table = EditorTable(fitted);
+  int firstByte = 1;
+  int lastByte = height;
+  if (options.glcd) {
+    auto turned = TurnedTable(table);
+    table.assign(turned.begin(), turned.end());
+    firstByte = FirstExportRow(table, height, true);
+    lastByte = LastExportRow(table, height, true);
+    if (lastByte < firstByte) {
+      error = "--glcd: the font has no pixel set, so no column is used";
+      return {};
+    }
+  }
+
+  std::string upper = UpperCase(options.identifier);
+  int count = options.lastCode - options.firstCode + 1;
+  int bytes = lastByte - firstByte + 1;
+  std::string text = "/* " + options.identifier + ": " + std::to_string(fitted.width) + "x" +
+                     std::to_string(height) + " glyphs, codes " +
+                     std::to_string(options.firstCode) + " to " + std::to_string(options.lastCode) +
+                     ", written by Kestrova " + KESTROVA_VERSION ".\n   Each glyph is " +
+                     LayoutComment(options.glcd, options.lsbFirst) + ". */\n";
+  text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n";
+  text += "#define " + upper + "_FIRST_CODE " + std::to_string(options.firstCode) + "\n\n";
+  text += "static const unsigned char " + options.identifier + "[" + std::to_string(count) + "][" +
+          std::to_string(bytes) + "] = {\n";
+  for (int code = options.firstCode; code <= options.lastCode; ++code) {
+    auto glyph = std::span<const std::uint8_t>(table).subspan(
+        static_cast<std::size_t>(code) * static_cast<std::size_t>(height),
+        static_cast<std::size_t>(height));
+    std::string values;
+    std::string pictures;
+    for (int index = firstByte; index <= lastByte; ++index) {
+      std::uint8_t byte = glyph[static_cast<std::size_t>(index - 1)];
+      if (!values.empty()) values += ", ";
+      values += HexByte(options.lsbFirst ? Mirrored(byte) : byte);
+      pictures += " " + PixelPicture(byte);
+    }
+    text += "    {" + values + "}, /* " + std::to_string(code) + " " +
+            CharacterComment(static_cast<std::uint8_t>(code)) + pictures + " */\n";
+  }
+  text += "};\n\n#endif\n";
+  return text;
+}
+
+}  // namespace kestrova

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "format/bitmap_font.h"
+
+namespace kestrova {
+
+struct CHeaderOptions {
+  std::string identifier;  // the array's name; a C identifier, see IsCIdentifier
+  bool glcd = false;       // one byte per used pixel column, as GLCD mode exports (8 rows only)
+  bool lsbFirst = false;   // every byte with its bit order mirrored
+  int firstCode = 0;       // the codes written, both included
+  int lastCode = 255;
+};
+
+// A C header holding the fitted font as `static const unsigned char IDENTIFIER[COUNT][BYTES]`,
+// one glyph per line with its code, character and pixel pictures in a comment, and the first
+// code as IDENTIFIER_FIRST_CODE in upper case. It compiles as C99 and as C++. Empty with
+// `error` set when the options cannot be met.
+std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& options,
+                          std::string& error);
+
+// Whether `name` can name the array: letters, digits and "_", not starting with a digit, and
+// not a keyword of C or C++.
+bool IsCIdentifier(std::string_view name);
+
+// An identifier made from a file name: its last component up to the first ".", every other
+// character turned into "_", "font_" put before a leading digit or "_" or a keyword; "font" when
+// nothing is left.
+std::string IdentifierFromFileName(std::string_view fileName);
+
+}  // namespace kestrova

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "format/bitmap_font.h"
+#include "format/editor_font.h"
+
+namespace kestrova {
+
+// A font as a picture: a sheet of 16 x 16 cells in code order (code 16 * row + column), with no
+// gaps, each cell one glyph drawn at a whole-number scale (each pixel a scale x scale square).
+// Cells are read as wide as the editor's glyphs unless told otherwise.
+
+// The largest scale written or read, and the tallest cells read: bounds on what a sheet may
+// cost, well past what anyone draws.
+inline constexpr int kMaxPngScale = 64;
+inline constexpr int kMaxPngCellHeight = 64;
+
+// Reads a sheet of any PNG colour type and bit depth, interlaced or not. The scale is the image
+// width over 16 cells of `cellWidth`; the cell height is what the image height leaves. A pixel
+// is ink when, laid over white, it is darker than mid-grey; each square is judged by its middle
+// pixel. An image of another size is refused with the size it should have, and one too large
+// for a sheet is refused from its header, before it is decoded. libpng is opened at first use.
+ReadResult ParsePng(std::string_view bytes, int cellWidth = kEditorWidth);
+
+// The PNG file, or one line saying why there is none.
+struct PngResult {
+  std::string bytes;
+  std::string error;
+
+  bool Ok() const { return error.empty(); }
+};
+
+// A 1-bit greyscale sheet, black ink on white, of the 256 codes of a fitted font (a missing code
+// is blank) at `scale` from 1 to kMaxPngScale.
+PngResult FormatPng(const BitmapFont& fitted, int scale);
+
+}  // namespace kestrova

@@ -1,0 +1,188 @@
+// kestrova --convert from TrueType, OpenType and PCF fonts as the real program, in a scratch
+// directory: the options that choose the cell and the code page, standard input, the PSF
+// table that --codepage chooses, and the refusals.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/scratch_directory.h"
+
+namespace kestrova {
+namespace {
+
+const std::string kDejaVuSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+const std::string kUnifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+const std::string kTerminusOtb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
+const std::string kTerminusPcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
+
+struct ProgramResult {
+  int exitCode = -1;
+  std::string err;
+};
+
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the converter in the current directory with standard error kept outside it.
+ProgramResult Convert(const std::vector<std::string>& arguments, const std::string& input = "") {
+  std::string command = Quoted(KESTROVA_BINARY) + " --convert";
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  if (!input.empty()) command += " <" + Quoted(input);
+  int status = std::system((command + " 2>../stderr").c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile("../stderr")};
+}
+
+class ConvertFreeTypeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory("fonts");
+    std::filesystem::current_path("fonts");
+  }
+  void TearDown() override { std::filesystem::current_path(".."); }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScratchDirectory scratch_;
+};
+
+TEST_F(ConvertFreeTypeTest, TheHeightSizeAndStandardInputShapeTheImport) {
+  ProgramResult run = Convert({kDejaVuSansMono, "mono8.fon", "--height", "8"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile("mono8.fon").size(), 2048u);
+
+  run = Convert({kDejaVuSansMono, "mono16.fon"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile("mono16.fon").size(), 4096u);
+  run = Convert({"-", "piped.fon", "--from", "ttf"}, kDejaVuSansMono);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadWholeFile("piped.fon"), ReadWholeFile("mono16.fon"));
+
+  run = Convert({kDejaVuSansMono, "big.fon", "--size", "24"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one notice: " << run.err;
+  EXPECT_NE(run.err.find("kestrova: " + kDejaVuSansMono + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cut off"), std::string::npos) << run.err;
+  EXPECT_NE(ReadWholeFile("big.fon"), ReadWholeFile("mono16.fon"));
+}
+
+// FreeType inflates a gzip-compressed PCF given as bytes, and either name tells the format.
+TEST_F(ConvertFreeTypeTest, APcfReadsTheSameCompressedOrNot) {
+  ASSERT_EQ(std::system(("gzip -dc " + kTerminusPcf + " > plain.pcf").c_str()), 0);
+  EXPECT_EQ(Convert({kTerminusPcf, "compressed.fon"}).exitCode, 0);
+  EXPECT_EQ(Convert({"plain.pcf", "plain.fon"}).exitCode, 0);
+  EXPECT_EQ(Convert({"-", "piped.fon", "--from", "pcf"}, kTerminusPcf).exitCode, 0);
+  std::string compressed = ReadWholeFile("compressed.fon");
+  EXPECT_EQ(compressed.size(), 4096u);
+  EXPECT_EQ(ReadWholeFile("plain.fon"), compressed);
+  EXPECT_EQ(ReadWholeFile("piped.fon"), compressed);
+}
+
+// The UTF-8 that a PSF2's Unicode table holds for one glyph (up to its 0xFF terminator).
+std::string PsfTableEntry(const std::string& psf, int glyph) {
+  auto field = [&psf](std::size_t offset) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(psf.at(offset))) |
+           static_cast<std::size_t>(static_cast<unsigned char>(psf.at(offset + 1))) << 8;
+  };
+  std::size_t position = field(8) + field(16) * field(20);  // header, then the glyphs
+  for (int i = 0; i < glyph; ++i) position = psf.find('\xFF', position) + 1;
+  return psf.substr(position, psf.find('\xFF', position) - position);
+}
+
+TEST_F(ConvertFreeTypeTest, TheCodePageChoosesTheCharactersAndThePsfTable) {
+  ASSERT_EQ(Convert({kUnifont, "latin1.psf", "--codepage", "latin1"}).exitCode, 0);
+  ASSERT_EQ(Convert({kUnifont, "cp437.psf"}).exitCode, 0);
+  ASSERT_EQ(Convert({kUnifont, "e-acute.fon", "--codepage", "latin1"}).exitCode, 0);
+  ASSERT_EQ(Convert({kUnifont, "cp437.fon"}).exitCode, 0);
+  std::string latin1 = ReadWholeFile("latin1.psf");
+  std::string cp437 = ReadWholeFile("cp437.psf");
+  EXPECT_EQ(PsfTableEntry(latin1, 233), "\xC3\xA9");  // U+00E9
+  EXPECT_EQ(PsfTableEntry(cp437, 130), "\xC3\xA9");
+  EXPECT_EQ(PsfTableEntry(cp437, 1), "\xE2\x98\xBA");  // U+263A, the smiling face
+  // é is code 233 in Latin-1 and code 130 in code page 437.
+  std::string latin1Font = ReadWholeFile("e-acute.fon");
+  std::string cp437Font = ReadWholeFile("cp437.fon");
+  EXPECT_EQ(latin1Font.substr(233 * 16, 16), cp437Font.substr(130 * 16, 16));
+  EXPECT_NE(latin1Font.substr(233 * 16, 16), std::string(16, '\0'));
+}
+
+TEST_F(ConvertFreeTypeTest, RefusalsNameTheFileInOneLineAndLeaveNoOutput) {
+  std::string font = ReadWholeFile(kDejaVuSansMono);
+  WriteWholeFile("half.ttf", font.substr(0, font.size() / 2));
+  std::string random(8192, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i)
+    random[i] = static_cast<char>((i * 2654435761u) >> 13);
+  WriteWholeFile("random.ttf", random);
+  std::filesystem::create_directory("directory.ttf");
+  WriteWholeFile("font.fon", std::string(4096, '\x55'));
+  const std::vector<std::string> inputs = Files();
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"half.ttf", "out.fon"}, "half.ttf: damaged or truncated font"},
+      {{"random.ttf", "out.fon"}, "random.ttf: not a TrueType, OpenType or PCF font"},
+      {{"/dev/zero", "out.fon", "--from", "ttf"}, "/dev/zero: is a device, not a font file"},
+      {{"directory.ttf", "out.fon"}, "directory.ttf: is a directory, not a font file"},
+      {{kDejaVuSansMono, "out.fon", "--size", "0"},
+       kDejaVuSansMono + ": the size must be a whole number of pixels from 1 to 255"},
+      {{kDejaVuSansMono, "out.fon", "--size", "1000"},
+       kDejaVuSansMono + ": the size must be a whole number of pixels from 1 to 255"},
+      {{kDejaVuSansMono, "out.fon", "--height", "12"},
+       kDejaVuSansMono + ": the height must be 8, 14 or 16 rows"},
+      {{kTerminusOtb, "out.fon", "--height", "8"},
+       kTerminusOtb + ": no strike fits an 8 x 8 cell; its strikes are 6x12, 8x14, 8x16, " +
+           "10x18, 10x20, 11x22, 12x24, 14x28, 16x32"},
+      {{"font.fon", "out.fon", "--height", "14"},
+       "font.fon: --height applies only to ttf and pcf input; raw takes its height from the file"},
+      {{"font.fon", "out.psf", "--size", "16"},
+       "font.fon: --size applies only to ttf and pcf input; raw takes its height from the file"},
+      {{kDejaVuSansMono, "out.ttf"}, "out.ttf: ttf can be read but not written"},
+      {{"font.fon", "out.pcf"}, "out.pcf: pcf can be read but not written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProgramResult run = Convert(c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kestrova: " + c.line + "\n");
+    EXPECT_EQ(Files(), inputs);
+  }
+}
+
+TEST_F(ConvertFreeTypeTest, ValuesThatAreNoNumberOrCodePageAreUsageMistakes) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{kDejaVuSansMono, "out.fon", "--height", "tall"}, "--height takes 8, 14 or 16"},
+      {{kDejaVuSansMono, "out.fon", "--size", "-3"},
+       "--size takes a whole number of pixels from 1 to 255"},
+      {{kDejaVuSansMono, "out.fon", "--codepage", "850"}, "--codepage takes 437 or latin1"},
+      {{"font.bdf", "out.bdf", "--codepage", "latin1"},
+       "--codepage does not apply to reading bdf or writing bdf"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(message);
+    ProgramResult run = Convert(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kestrova: " + message);
+    EXPECT_NE(run.err.find("\nUsage: kestrova --convert"), std::string::npos);
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+}  // namespace
+}  // namespace kestrova

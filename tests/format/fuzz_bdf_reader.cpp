@@ -1,0 +1,35 @@
+// Any text as a BDF font: reading ends with a font or one error, never a crash, and a font that
+// fits the editor comes back unchanged through the writer.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "format/bdf_format.h"
+#include "format/editor_font.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kestrova;
+  ReadResult read = ParseBdf(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!read.Ok()) {
+    Check(read.error.starts_with("line "));
+    return 0;
+  }
+  for (const auto& [code, rows] : read.font.glyphs) {
+    Check(code <= 255);
+    Check(rows.size() == static_cast<std::size_t>(read.font.height * RowBytes(read.font.width)));
+  }
+  ReadResult fitted = FitToEditorFont(read.font, true);
+  if (!fitted.Ok()) return 0;
+  ReadResult again = ParseBdf(FormatBdf(fitted.font));
+  Check(again.Ok() && again.notices.empty());
+  Check(EditorTable(again.font) == EditorTable(fitted.font));
+  return 0;
+}

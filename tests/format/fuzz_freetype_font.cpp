@@ -1,0 +1,56 @@
+// Any bytes as a TrueType, OpenType or PCF font, with options taken from the last byte: the
+// reader gives either an error line or 256 cells of the chosen size, never both.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/freetype_font.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// The last byte chooses the options, so that whole real fonts work as seeds unchanged.
+kestrova::FreeTypeOptions OptionsFrom(std::string_view bytes) {
+  kestrova::FreeTypeOptions options;
+  unsigned choice = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
+  static constexpr int kHeights[] = {8, 14, 16};
+  options.height = kHeights[choice % 3];
+  options.codePage = (choice / 3) % 2 ? kestrova::CodePage::Latin1 : kestrova::CodePage::Cp437;
+  if ((choice / 6) % 2) options.size = 1 + static_cast<int>(choice / 12) % 24;
+  return options;
+}
+
+// Real fonts of each kind FreeType is given: gzip-compressed PCF, a bitmap-only OTB, TrueType.
+std::vector<std::string> arguments;
+std::vector<char*> argumentPointers;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  arguments.assign(*argv, *argv + *argc);
+  arguments.push_back("-seed_inputs=" FUZZ_SEED_FONTS);
+  for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+  argumentPointers.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size());
+  *argv = argumentPointers.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  kestrova::FreeTypeOptions options = OptionsFrom(bytes);
+  kestrova::ReadResult result = kestrova::ParseFreeTypeFont(bytes, options);
+  if (!result.Ok()) {
+    Check(result.error.find('\n') == std::string::npos && result.font.glyphs.empty());
+    return 0;
+  }
+  Check(result.font.glyphs.size() == 256 && result.notices.size() <= 2);
+  for (const auto& [code, cell] : result.font.glyphs)
+    Check(cell.size() == static_cast<std::size_t>(options.height));
+  return 0;
+}

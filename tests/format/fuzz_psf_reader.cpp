@@ -1,0 +1,49 @@
+// Any bytes as a PSF file, as they are and (when the first byte is odd) gzip-compressed so that
+// they reach the PSF reader through zlib: a font read is well formed and writes back to itself,
+// and anything else is one line of refusal.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "format/gzip_stream.h"
+#include "format/psf_format.h"
+
+namespace {
+
+using kestrova::BitmapFont;
+using kestrova::ReadResult;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void CheckRead(const ReadResult& read) {
+  if (!read.Ok()) {
+    Check(read.error.find('\n') == std::string::npos && read.font.glyphs.empty());
+    return;
+  }
+  const BitmapFont& font = read.font;
+  Check(font.width >= 1 && font.width <= 64 && font.height >= 1 && font.height <= 128);
+  Check(!font.glyphs.empty());
+  for (const auto& [code, glyph] : font.glyphs)
+    Check(glyph.size() == static_cast<std::size_t>(font.height * kestrova::RowBytes(font.width)));
+
+  BitmapFont fitted = font;
+  fitted.glyphs.erase(fitted.glyphs.lower_bound(256), fitted.glyphs.end());
+  ReadResult again = kestrova::ParsePsf(kestrova::FormatPsf(fitted, kestrova::CodePage::Cp437));
+  Check(again.Ok() && again.font.width == font.width && again.font.height == font.height);
+  for (const auto& [code, glyph] : fitted.glyphs) Check(again.font.glyphs.at(code) == glyph);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckRead(kestrova::ParsePsf(bytes));
+  if (size > 0 && (data[0] & 1) != 0) {
+    kestrova::GzipResult compressed = kestrova::DeflateGzip(bytes.substr(1));
+    Check(compressed.Ok());
+    CheckRead(kestrova::ParsePsf(compressed.bytes));
+  }
+  return 0;
+}
