@@ -1,158 +1,27 @@
-#include <poll.h>
-#include <unistd.h>
-
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/convert.h"
+#include "cli/help_text.h"
 #include "cli/show.h"
-#include "console/console.h"
-#include "console/program_exit.h"
-#include "console/terminal_device.h"
-#include "console/terminal_environment.h"
-#include "editor/editor_state.h"
-#include "editor/run_editor.h"
-#include "editor/undo_history.h"
-#include "editor/unsaved_rescue.h"
-#include "font/file_error.h"
-#include "font/font_store.h"
-#include "glyph/glyph_ops.h"
+#include "editor/editor_program.h"
 
-namespace {
-
-constexpr std::string_view kHelpText =
-    "Usage: KESTROVA <fontfile> [<character>]\n"
-    "\n"
-    "Edits a font of 256 glyphs, 8 pixels wide and 8, 14 or 16 rows high, kept as raw\n"
-    "bytes (2048, 3584 or 4096). A missing file is created after asking for its height.\n"
-    "A name without a dot gets \".fon\". Editing starts on <character>, \"0\" without one.\n"
-    "Saving also writes an assembler include file: the font file's name up to its first\n"
-    "dot, then \".inc\".\n"
-    "\n"
-    "Keys:\n"
-    "  Arrows                  move the cursor over the glyph\n"
-    "  Home, End               top-left, bottom-right corner\n"
-    "  Ctrl-Home, Ctrl-End     top-right, bottom-left corner\n"
-    "  Del                     toggle the pixel under the cursor\n"
-    "  PgDn                    lock painting on/off: the cursor paints the locked value\n"
-    "  a character             edit the glyph of that character\n"
-    "  Ctrl-PgUp, Ctrl-PgDn    next, previous character\n"
-    "  Ins, then a character   copy that character's glyph here (Ins cancels)\n"
-    "  Ctrl-F, Ctrl-V, Ctrl-W  glyph to clipboard, paste, swap with the clipboard\n"
-    "  Ctrl-L, Ctrl-R          rotate the glyph left, right (8x8 only)\n"
-    "  Ctrl-A, Ctrl-Z          rotate every glyph left, right (8x8 only)\n"
-    "  Ctrl-G                  GLCD mode: the include file holds columns (8x8 only)\n"
-    "  F2, F3                  save; leave (asks first when the font has changed)\n"
-    "  Alt-U, Alt-E            undo, redo the last glyph change (up to 1024 steps)\n"
-    "  Alt-H/J/K/L             slide the glyph left, down, up, right; pixels wrap round\n"
-    "  Alt-M, Alt-F            mirror the glyph left to right, flip it upside down\n"
-    "  Alt-I, Alt-C            invert, clear the glyph\n"
-    "  Alt-P                   show or hide the glyph and its neighbours at true size\n"
-    "\n"
-    "Options: --help, --version. A font file named like an option: ./--help\n"
-    "\n"
-    "Converting a font without the editor (exit status 0, or 1 with one line on stderr):\n"
-    "  kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
-    "                     [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
-    "                     [--height 8|14|16] [--size PIXELS] [--codepage 437|latin1]\n"
-    "  Formats, by --from/--to or by the file name's extension:\n"
-    "    raw  .fon .f08 .f14 .f16 .bin .rom   the editor's own files\n"
-    "    psf  .psf .psfu .psf.gz .psfu.gz     Linux console fonts (PSF2 with a Unicode table)\n"
-    "    bdf  .bdf                            X11 bitmap fonts\n"
-    "    inc  .inc                            the include file (--glcd: GLCD mode's)\n"
-    "    c    .h .c                           a C array (written only; --glcd, --lsb-first,\n"
-    "                                         --codes 32-126, --name IDENTIFIER)\n"
-    "    png  .png                            16 x 16 glyphs, black on white (--scale N)\n"
-    "    ttf  .ttf .otf .ttc .otb .woff       TrueType and OpenType, read only, drawn by\n"
-    "    pcf  .pcf .pcf.gz                    FreeType into 8 x --height cells (16 by default)\n"
-    "                                         at --size pixels (else the largest that fits);\n"
-    "                                         --codepage latin1: code n is U+00nn (PSF output:\n"
-    "                                         its Unicode table too)\n"
-    "  \"-\" reads standard input or writes standard output; its format must then be given.\n"
-    "  Fonts must be 8 pixels wide and 8, 14 or 16 rows high; --pad adds blank rows to a\n"
-    "  lower font up to the next of those. Codes beyond 255 are left out.\n"
-    "\n"
-    "Looking at a font without the editor (any format --convert reads; raw for other names):\n"
-    "  kestrova --show FONT [TEXT]   TEXT drawn with the font in half blocks (\"##\" pairs\n"
-    "                                outside a UTF-8 locale); without TEXT, the whole font\n";
-
-int WithTerminalGivenBack(kestrova::Console& console, kestrova::TerminalDevice& terminal,
-                          int exitCode) {
-  kestrova::ShowConsole(console);
-  terminal.Close();
-  return exitCode;
-}
-
-// The terminal may be gone, or stalled: the line is written only when it can be taken soon,
-// and a failed write is no matter.
-void TellIfPossible(const std::string& line) {
-  constexpr int kWaitMilliseconds = 1000;
-  std::signal(SIGPIPE, SIG_IGN);
-  std::string text = (isatty(STDERR_FILENO) == 1 ? "\n" : "") + line;
-  pollfd error{STDERR_FILENO, POLLOUT, 0};
-  if (poll(&error, 1, kWaitMilliseconds) <= 0) return;
-  ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-  static_cast<void>(written);
-}
-
-}  // namespace
-
+// Chooses the mode from the first argument; everything else is the editor's.
 int main(int argc, char** argv) {
   const std::string_view argument1 = argc > 1 ? argv[1] : "";
   const std::string_view argument2 = argc > 2 ? argv[2] : "";
   if (argument1 == "--help") {
-    std::fputs(kHelpText.data(), stdout);
+    std::fputs(kestrova::kHelpText.data(), stdout);
     return 0;
   }
   if (argument1 == "--version") {
     std::puts("kestrova " KESTROVA_VERSION);
     return 0;
   }
-  if (argument1 == "--convert") {
-    std::vector<std::string_view> arguments(argv + 2, argv + argc);
-    return kestrova::RunConvert(arguments);
-  }
-  if (argument1 == "--show") {
-    std::vector<std::string_view> arguments(argv + 2, argv + argc);
-    return kestrova::RunShow(arguments);
-  }
-
-  kestrova::TerminalDevice terminal;
-  std::string whyNot;
-  if (!terminal.Open(whyNot)) {
-    std::fprintf(stderr, "kestrova: %s\n", whyNot.c_str());
-    return 1;
-  }
-  static kestrova::Console console;
-  static kestrova::FontStore font;
-  static kestrova::EditorState editor;
-  static kestrova::GlyphClipboard clipboard;
-  static kestrova::UndoHistory history;
-  kestrova::OpenConsole(console, terminal, terminal.Width(), terminal.Height());
-  try {
-    const bool utf8Locale =
-        kestrova::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    int exitCode = kestrova::RunEditor(console, font, editor, clipboard, history, argument1,
-                                       argument2, utf8Locale);
-    return WithTerminalGivenBack(console, terminal, exitCode);
-  } catch (const kestrova::ProgramExit& exit) {
-    return WithTerminalGivenBack(console, terminal, exit.exitCode);
-  } catch (const kestrova::EndedBySignal& ended) {
-    std::string report = kestrova::RescueUnsavedGlyphs(font, history);
-    if (!report.empty()) kestrova::ShowCursorOnLastRow(console);
-    terminal.Close();
-    if (!report.empty()) TellIfPossible(report);
-    kestrova::EndAsKilledBy(ended.signal);
-  } catch (const kestrova::InOutError& error) {
-    WithTerminalGivenBack(console, terminal, kestrova::kInOutErrorExitCode);
-    std::fputs(kestrova::RunTimeErrorReport(error).c_str(), stderr);
-    return kestrova::kInOutErrorExitCode;
-  } catch (...) {
-    terminal.Close();
-    throw;
-  }
+  const std::vector<std::string_view> rest(argv + std::min(argc, 2), argv + argc);
+  if (argument1 == "--convert") return kestrova::RunConvert(rest);
+  if (argument1 == "--show") return kestrova::RunShow(rest);
+  return kestrova::RunEditorProgram(argument1, argument2);
 }

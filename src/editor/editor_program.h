@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace kestrova {
+
+// The editor on the real terminal, from taking it over to giving it back, whatever way the
+// run ends: its exit code. A hang-up or termination keeps unsaved glyphs in a rescue file and
+// ends the process as that signal would.
+int RunEditorProgram(std::string_view argument1, std::string_view argument2);
+
+}  // namespace kestrova
