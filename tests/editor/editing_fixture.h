@@ -17,7 +17,7 @@
 
 namespace kestrova::testing {
 
-// The keys that this editor adds to the specified ones.
+// The Alt keys of undo, redo, the preview and the glyph transforms.
 inline const std::string kAltU = Extended(22);  // undo
 inline const std::string kAltE = Extended(18);  // redo
 inline const std::string kAltP = Extended(25);  // preview
