@@ -10,8 +10,8 @@ packages+=(zlib1g-dev libpng-dev kbd python3-pil)
 packages+=(bdf2psf time)
 # BDF: X11's bdftopcf and Terminus, turned into BDF by pcf2bdf, as independent checks.
 packages+=(xfonts-utils xfonts-terminus pcf2bdf)
-# FreeType's headers, the fonts its tests check against, and GNU time for its measurement.
-packages+=(libfreetype-dev fonts-unifont unifont fonts-terminus-otb fonts-dejavu-core time)
+# FreeType's headers and the fonts its tests check against.
+packages+=(libfreetype-dev fonts-unifont unifont fonts-terminus-otb fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do
