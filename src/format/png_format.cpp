@@ -162,16 +162,21 @@ bool RunGuarded(PngSession& session, PngStage stage) {
   return true;
 }
 
+// Makes libpng's structures for the session with create_read_struct or create_write_struct;
+// libpng then reports its errors through the session.
+void CreatePngStructs(PngSession& session, decltype(Libpng::create_read_struct) create) {
+  session.png = create(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
+  if (session.png == nullptr) Fail(session, "libpng cannot start");
+  session.info = LoadedLibpng().create_info_struct(session.png);
+  if (session.info == nullptr) Fail(session, "libpng cannot start");
+}
+
 png_uint_32 MaxSheetWidth(int cellWidth) { return kSheetCells * cellWidth * kMaxPngScale; }
 png_uint_32 MaxSheetHeight() { return kSheetCells * kMaxPngCellHeight * kMaxPngScale; }
 
 void StartReading(PngSession& session) {
   const Libpng& libpng = LoadedLibpng();
-  session.png =
-      libpng.create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
-  if (session.png == nullptr) Fail(session, "libpng cannot start");
-  session.info = libpng.create_info_struct(session.png);
-  if (session.info == nullptr) Fail(session, "libpng cannot start");
+  CreatePngStructs(session, libpng.create_read_struct);
   libpng.set_user_limits(session.png, MaxSheetWidth(session.sheet.cellWidth), MaxSheetHeight());
   libpng.set_chunk_malloc_max(session.png, kMaxChunkBytes);
   libpng.set_read_fn(session.png, &session, ReadFromInput);
@@ -318,11 +323,7 @@ void FillRow(PngSession& session, png_uint_32 y) {
 
 void WriteSheet(PngSession& session) {
   const Libpng& libpng = LoadedLibpng();
-  session.png =
-      libpng.create_write_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
-  if (session.png == nullptr) Fail(session, "libpng cannot start");
-  session.info = libpng.create_info_struct(session.png);
-  if (session.info == nullptr) Fail(session, "libpng cannot start");
+  CreatePngStructs(session, libpng.create_write_struct);
   libpng.set_write_fn(session.png, &session, WriteToOutput, FlushNothing);
   libpng.set_IHDR(session.png, session.info, session.width, session.height, 1, PNG_COLOR_TYPE_GRAY,
                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -14,6 +14,18 @@ namespace {
 
 using namespace std::string_literals;
 
+// The key bytes the console hands to the program from the keys pressed on `device`.
+std::string ConsoleKeyBytes(ScriptedDevice& device) {
+  auto console = std::make_unique<Console>();
+  OpenConsole(*console, device, 80, 25);
+  std::string bytes;
+  try {
+    for (;;) bytes.push_back(static_cast<char>(NextKeyByte(*console)));
+  } catch (const KeysExhausted&) {
+  }
+  return bytes;
+}
+
 // Decodes everything a terminal sent, as one read followed by the Esc timeout, and returns
 // the key bytes the console hands to the program.
 std::string KeyBytes(const std::string& sent, KeyDecoder decoder = {}) {
@@ -27,14 +39,7 @@ std::string KeyBytes(const std::string& sent, KeyDecoder decoder = {}) {
     if (decoded.kind == DecodedInput::Kind::Key) device.Press(decoded.key);
     at += decoded.length;
   }
-  auto console = std::make_unique<Console>();
-  OpenConsole(*console, device, 80, 25);
-  std::string bytes;
-  try {
-    for (;;) bytes.push_back(static_cast<char>(NextKeyByte(*console)));
-  } catch (const KeysExhausted&) {
-  }
-  return bytes;
+  return ConsoleKeyBytes(device);
 }
 
 // As the terminal device reads: each read is added to what is still undecoded, which is
@@ -53,14 +58,7 @@ std::string KeyBytesOfReads(const std::vector<std::string>& reads) {
       pending.erase(0, decoded.length);
     }
   }
-  auto console = std::make_unique<Console>();
-  OpenConsole(*console, device, 80, 25);
-  std::string bytes;
-  try {
-    for (;;) bytes.push_back(static_cast<char>(NextKeyByte(*console)));
-  } catch (const KeysExhausted&) {
-  }
-  return bytes;
+  return ConsoleKeyBytes(device);
 }
 
 std::string Ext(int code) { return "\0"s + static_cast<char>(code); }

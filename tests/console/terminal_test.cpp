@@ -321,6 +321,14 @@ bool ReadUntil(int terminal, const std::string& wanted, std::string& received) {
   return true;
 }
 
+// The key bytes the probe has written to its log so far, one number a line.
+std::vector<int> LoggedKeyBytes(const std::string& log) {
+  std::vector<int> logged;
+  std::stringstream lines(ReadFile(log));
+  for (int byte; lines >> byte;) logged.push_back(byte);
+  return logged;
+}
+
 // No kitty here: the test plays a terminal that speaks its keyboard protocol, answering the
 // probe's questions as kitty does and typing what kitty sends.
 TEST(TerminalDevice, UsesTheKittyKeyboardProtocolWhereTheTerminalAnswers) {
@@ -351,9 +359,7 @@ TEST(TerminalDevice, UsesTheKittyKeyboardProtocolWhereTheTerminalAnswers) {
       "\x1b[57404;131:3u\x1b[57443;131:3u\x1b[27u\x1b[57414u");
   std::vector<int> logged;
   EXPECT_TRUE(WaitUntil([&] {
-    logged.clear();
-    std::stringstream lines(ReadFile(log));
-    for (int byte; lines >> byte;) logged.push_back(byte);
+    logged = LoggedKeyBytes(log);
     return logged.size() >= 3;
   }));
   EXPECT_EQ(logged, (std::vector<int>{65, 27, 13}));
@@ -407,9 +413,7 @@ TEST(TerminalDevice, InsideGnuScreenTheAltRequestReachesTheOuterTerminal) {
   EXPECT_EQ(write(terminal, "\x1bu", 2), 2);  // Alt+U as the outer terminal now sends it
   std::vector<int> logged;
   EXPECT_TRUE(WaitUntil([&] {
-    logged.clear();
-    std::stringstream lines(ReadFile(log));
-    for (int byte; lines >> byte;) logged.push_back(byte);
+    logged = LoggedKeyBytes(log);
     return logged.size() >= 2;
   }));
   EXPECT_EQ(logged, (std::vector<int>{0, 22}));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edit_test_support.h"
+#include "editing_fixture.h"
 #include "editor/editor_screen.h"
 #include "font/load_font.h"
 #include "format/include_format.h"
@@ -20,30 +21,13 @@ using namespace testing;
 
 constexpr std::uint8_t kZero = '0';
 
-class EditLoopTest : public ::testing::Test {
+class EditLoopTest : public EditingTest {
  protected:
-  // Puts font.fon with these bytes (zeros when empty) on disk, loads it and draws the frame.
-  void Load(int height, std::string bytes = {}) {
-    if (bytes.empty()) bytes.assign(TableSize(height), '\0');
-    WriteWholeFile("font.fon", bytes);
-    keys.Reset();
-    editor = EditorState{};
-    clipboard = GlyphClipboard{};
-    CloseFontFile(font.fontFile);
-    ZeroFill(font);
-    OpenConsole(*console, keys, 80, 25);
-    LoadFont(font, *console, "font.fon");
-    DrawFrame(*console, font.fileName, font.height);
-  }
-
-  // Runs the loop on `script` followed by F3, which must leave it with every key used.
+  // Editing here starts on "0", as the program does without argument 2.
   void EditThenLeave(const std::string& script, std::uint8_t startCode = kZero) {
-    keys.Type(script + kF3);
-    EditLoop(*console, font, editor, clipboard, history, startCode);
-    EXPECT_EQ(keys.KeysLeft(), 0u);
+    EditingTest::EditThenLeave(script, startCode);
   }
 
-  std::string GridRow(int row) const { return CellsText(*console, 50, row + 5, 8); }
   std::string StatusLine() const { return CellsText(*console, 1, 12, 28); }
   std::string LockField() const { return CellsText(*console, 10, 14, 10); }
   std::string GlcdField() const { return CellsText(*console, 22, 14, 4); }
@@ -53,18 +37,6 @@ class EditLoopTest : public ::testing::Test {
     console->cells[static_cast<std::size_t>(row - 1) * kMaxScreenSide + (column - 1)].character =
         'X';
   }
-  std::vector<std::uint8_t> Glyph(std::uint8_t code) const {
-    auto rows = CurrentGlyph(font, code);
-    return {rows.begin(), rows.end()};
-  }
-
-  ScratchDirectory scratch;
-  std::unique_ptr<Console> console = MakeConsole();
-  HookedKeys keys;
-  FontStore font;
-  EditorState editor;
-  GlyphClipboard clipboard;
-  UndoHistory history;
 };
 
 // A font whose glyph of code c has every row equal to c, so each glyph is told apart.

@@ -38,9 +38,23 @@ inline std::string RandomFont(int height, unsigned seed = 7) {
   return bytes;
 }
 
-// The edit loop on font.fon in a scratch directory, on an 80x25 in-memory console.
-class EditingTest : public ::testing::Test {
+// What a run of the editor works on: font.fon in a scratch directory, an in-memory console with
+// scripted keys, and the editor's state.
+class EditorSessionTest : public ::testing::Test {
  protected:
+  ScratchDirectory scratch;
+  std::unique_ptr<Console> console = MakeConsole();
+  HookedKeys keys;
+  FontStore font;
+  EditorState editor;
+  GlyphClipboard clipboard;
+  std::unique_ptr<UndoHistory> history = std::make_unique<UndoHistory>();
+};
+
+// The edit loop on font.fon, on an 80x25 console.
+class EditingTest : public EditorSessionTest {
+ protected:
+  // Puts font.fon with these bytes (zeros when empty) on disk, loads it and draws the frame.
   void Load(int height, std::string bytes = {}) {
     if (bytes.empty()) bytes.assign(TableSize(height), '\0');
     WriteWholeFile("font.fon", bytes);
@@ -75,14 +89,6 @@ class EditingTest : public ::testing::Test {
     return {rows.begin(), rows.end()};
   }
   std::string GridRow(int row) const { return CellsText(*console, 50, row + 5, 8); }
-
-  ScratchDirectory scratch;
-  std::unique_ptr<Console> console = MakeConsole();
-  HookedKeys keys;
-  FontStore font;
-  EditorState editor;
-  GlyphClipboard clipboard;
-  std::unique_ptr<UndoHistory> history = std::make_unique<UndoHistory>();
 };
 
 }  // namespace kestrova::testing

@@ -8,6 +8,7 @@
 
 #include "console/program_exit.h"
 #include "edit_test_support.h"
+#include "editing_fixture.h"
 #include "screen_test_support.h"
 
 namespace kestrova {
@@ -22,14 +23,14 @@ std::string StartFont() {
   return bytes;
 }
 
-class RunEditorTest : public ::testing::Test {
+class RunEditorTest : public EditorSessionTest {
  protected:
   int Run(const std::string& script, std::string_view argument2 = {}, int width = 80,
           int height = 25) {
     keys.Type(script);
     OpenConsole(*console, keys, width, height);
     int exitCode =
-        RunEditor(*console, font, editor, clipboard, history, "font.fon", argument2, true);
+        RunEditor(*console, font, editor, clipboard, *history, "font.fon", argument2, true);
     EXPECT_EQ(keys.KeysLeft(), 0u);
     EXPECT_FALSE(console->hasPendingKey) << "an extended key was read only in half";
     return exitCode;
@@ -46,14 +47,6 @@ class RunEditorTest : public ::testing::Test {
     EXPECT_EQ(console->cursorColumn, 1);
     EXPECT_EQ(console->cursorRow, 1);
   }
-
-  ScratchDirectory scratch;
-  std::unique_ptr<Console> console = MakeConsole();
-  HookedKeys keys;
-  FontStore font;
-  EditorState editor;
-  GlyphClipboard clipboard;
-  UndoHistory history;
 };
 
 // Argument 2 gives the code that typing its first character gives.

@@ -295,16 +295,7 @@ TEST_F(UndoKeys, CtrlArrowsAndTheCopyPromptIgnoreTheNewKeys) {
 }
 
 // The whole run: shutdown asks through the same decision.
-class UndoAtShutdown : public ::testing::Test {
- protected:
-  ScratchDirectory scratch;
-  std::unique_ptr<Console> console = MakeConsole();
-  HookedKeys keys;
-  FontStore font;
-  EditorState editor;
-  GlyphClipboard clipboard;
-  std::unique_ptr<UndoHistory> history = std::make_unique<UndoHistory>();
-};
+class UndoAtShutdown : public EditorSessionTest {};
 
 TEST_F(UndoAtShutdown, UndoingBackToTheSavedFontLeavesWithoutTheQuestion) {
   struct Case {

@@ -6,26 +6,17 @@
 
 #include "format/bdf_format.h"
 #include "format/editor_font.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrova;
+  using namespace kestrova::fuzz;
   ReadResult read = ParseBdf(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!read.Ok()) {
     Check(read.error.starts_with("line "));
     return 0;
   }
-  for (const auto& [code, rows] : read.font.glyphs) {
-    Check(code <= 255);
-    Check(rows.size() == static_cast<std::size_t>(read.font.height * RowBytes(read.font.width)));
-  }
+  CheckByteCodedGlyphs(read.font);
   ReadResult fitted = FitToEditorFont(read.font, true);
   if (!fitted.Ok()) return 0;
   ReadResult again = ParseBdf(FormatBdf(fitted.font));

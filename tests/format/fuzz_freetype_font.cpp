@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "format/freetype_font.h"
+#include "fuzz_checks.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using kestrova::fuzz::Check;
 
 // The last byte chooses the options, so that whole real fonts work as seeds unchanged.
 kestrova::FreeTypeOptions OptionsFrom(std::string_view bytes) {

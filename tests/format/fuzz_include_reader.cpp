@@ -7,24 +7,15 @@
 
 #include "format/editor_font.h"
 #include "format/include_format.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-}  // namespace
+#include "fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrova;
+  using namespace kestrova::fuzz;
   ReadResult read = ParseInclude(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!read.Ok()) return 0;
   Check(read.font.width == 8 && read.font.height >= 1 && read.font.height <= 16);
-  for (const auto& [code, rows] : read.font.glyphs) {
-    Check(code <= 255);
-    Check(rows.size() == static_cast<std::size_t>(read.font.height));
-  }
+  CheckByteCodedGlyphs(read.font);
   ReadResult fitted = FitToEditorFont(read.font, true);
   Check(fitted.Ok());
   std::vector<std::uint8_t> table = EditorTable(fitted.font);

@@ -12,18 +12,16 @@
 
 #include "format/png_format.h"
 #include "format/shared_library.h"
+#include "fuzz_checks.h"
 
 namespace {
 
 using kestrova::ReadResult;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using kestrova::fuzz::Check;
 
 void CheckRead(const ReadResult& read) {
   if (!read.Ok()) {
-    Check(read.error.find('\n') == std::string::npos && read.font.glyphs.empty());
+    kestrova::fuzz::CheckRefusal(read);
     return;
   }
   Check(read.font.width == kestrova::kEditorWidth && read.font.glyphs.size() == 256);

@@ -7,26 +7,23 @@
 
 #include "format/gzip_stream.h"
 #include "format/psf_format.h"
+#include "fuzz_checks.h"
 
 namespace {
 
 using kestrova::BitmapFont;
 using kestrova::ReadResult;
-
-void Check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using kestrova::fuzz::Check;
 
 void CheckRead(const ReadResult& read) {
   if (!read.Ok()) {
-    Check(read.error.find('\n') == std::string::npos && read.font.glyphs.empty());
+    kestrova::fuzz::CheckRefusal(read);
     return;
   }
   const BitmapFont& font = read.font;
   Check(font.width >= 1 && font.width <= 64 && font.height >= 1 && font.height <= 128);
   Check(!font.glyphs.empty());
-  for (const auto& [code, glyph] : font.glyphs)
-    Check(glyph.size() == static_cast<std::size_t>(font.height * kestrova::RowBytes(font.width)));
+  kestrova::fuzz::CheckGlyphSizes(font);
 
   BitmapFont fitted = font;
   fitted.glyphs.erase(fitted.glyphs.lower_bound(256), fitted.glyphs.end());
