@@ -6,6 +6,7 @@
 
 #include "cli/cli_files.h"
 #include "cli/font_formats.h"
+#include "cli/font_input.h"
 #include "format/c_header_format.h"
 #include "format/editor_font.h"
 #include "format/png_format.h"
@@ -249,23 +250,13 @@ int ConvertFont(const Request& request, const FontFormat& input, const FontForma
   const std::string& outputName = request.files[1];
   const ConvertOptions& options = request.options;
   std::string inputLabel = InputLabel(inputName);
-  std::string error;
-  std::string bytes;
   if (output.write == nullptr)
     return Refuse(OutputLabel(outputName),
                   std::string(output.name) + " can be read but not written");
-  error = CellOptionNotTaken(options.given, input);
+  std::string error = CellOptionNotTaken(options.given, input);
   if (!error.empty()) return Refuse(inputLabel, error);
-  if (!ReadInputFile(inputName, bytes, error, input.maxInputBytes))
-    return Refuse(inputLabel, error);
-  ReadResult read = input.read(bytes, options);
-  if (!read.Ok()) return Refuse(inputLabel, read.error);
-  std::string().swap(bytes);
-  ReadResult fitted = FitToEditorFont(std::move(read.font), options.pad);
+  ReadResult fitted = ReadEditorFont(inputName, input, options);
   if (!fitted.Ok()) return Refuse(inputLabel, fitted.error);
-  for (const std::vector<std::string>* notices : {&read.notices, &fitted.notices})
-    for (const std::string& notice : *notices)
-      std::fprintf(stderr, "kestrova: %s: %s\n", inputLabel.c_str(), notice.c_str());
 
   std::string written = output.write(fitted.font, options, error);
   if (!error.empty()) return Refuse(inputLabel, error);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/code_page_437.h"
+#include "console/key_decoder.h"
 #include "font/font_store.h"
 
 namespace kestrova {
@@ -41,39 +41,22 @@ std::string DrawLine(const BitmapFont& font, std::span<const std::uint8_t> codes
   return line + '\n';
 }
 
-// Decodes one UTF-8 character at the start of `text`; its length, 0 when the bytes are no
-// character.
-std::size_t DecodeCharacter(std::string_view text, char32_t& character) {
-  auto lead = static_cast<std::uint8_t>(text[0]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  if (lead >= 0x80 && (lead < 0xC2 || lead > 0xF4)) return 0;
-  if (text.size() < length) return 0;
-  character = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    auto next = static_cast<std::uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    character = (character << 6) | (next & 0x3F);
-  }
-  return length;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> CodesOfText(std::string_view text, bool utf8) {
   std::vector<std::uint8_t> codes;
+  KeyDecoder decoder;
   while (!text.empty()) {
-    char32_t character = 0;
-    std::size_t length = utf8 ? DecodeCharacter(text, character) : 1;
-    if (!utf8) {
-      codes.push_back(static_cast<std::uint8_t>(text[0]));
-    } else if (length == 0) {
-      length = 1;
-    } else if (int code =
-                   character < 0x80 ? static_cast<int>(character) : CodePageByteOf(character);
-               code >= 0) {
-      codes.push_back(static_cast<std::uint8_t>(code));
+    const auto first = static_cast<std::uint8_t>(text.front());
+    if (!utf8 || first < 0x80) {
+      codes.push_back(first);
+      text.remove_prefix(1);
+      continue;
     }
-    text.remove_prefix(length);
+    DecodedInput typed = DecodeInput(decoder, text, true);
+    if (typed.kind == DecodedInput::Kind::Key && typed.key.kind == KeyEvent::Kind::Character)
+      codes.push_back(typed.key.code);
+    text.remove_prefix(typed.length);
   }
   return codes;
 }
