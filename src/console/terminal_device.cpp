@@ -43,6 +43,7 @@ constexpr int kDefaultHeight = 24;
 
 constexpr char kTakeOver[] = "\x1b[?1036h\x1b[?1039h";
 constexpr char kAskKeyProtocol[] = "\x1b[?u\x1b[c";
+constexpr char kAskKeyFlags[] = "\x1b[?u";
 constexpr char kApplicationKeypad[] = "\x1b=";
 constexpr char kPopKeyFlags[] = "\x1b[<u";
 constexpr char kNumericKeypad[] = "\x1b>";
@@ -286,6 +287,11 @@ void CloseWakePipe() {
   gPending.wakeWrite = -1;
 }
 
+void PushKeyFlags() {
+  std::string push = "\x1b[>" + std::to_string(kKeyFlags) + "u";
+  WriteAll(push.data(), push.size());
+}
+
 // Switches on raw mode and the terminal modes the console works with; the key protocol's flags
 // are pushed again when the terminal took them before.
 void TakeTerminal() {
@@ -296,10 +302,7 @@ void TakeTerminal() {
   WriteText(kTakeOver);
   if (gRestore.applicationKeypad) WriteText(kApplicationKeypad);
   if (gRestore.outerAltAsEscape) WriteText(kOuterAltAsEscape);
-  if (gRestore.keyFlagsPushed) {
-    std::string push = "\x1b[>" + std::to_string(kKeyFlags) + "u";
-    WriteAll(push.data(), push.size());
-  }
+  if (gRestore.keyFlagsPushed) PushKeyFlags();
 }
 
 // Gives the terminal back and stops as the shell asked; returns once continued.
@@ -479,8 +482,8 @@ KeyEvent TerminalDevice::NextKey() {
         if (!gRestore.keyFlagsPushed) {
           gRestore.keyFlagsPushed = 1;
           // Pushed, then asked again: the answer tells which flags the terminal took.
-          std::string push = "\x1b[>" + std::to_string(kKeyFlags) + "u\x1b[?u";
-          WriteAll(push.data(), push.size());
+          PushKeyFlags();
+          WriteText(kAskKeyFlags);
         } else {
           state.keyFlagsConfirmed = true;
           state.decoder.releasesReported = (decoded.flags & kReleaseFlags) == kReleaseFlags;
