@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/code_page_437.h"
 #include "console/key_decoder.h"
 #include "font/font_store.h"
 
@@ -12,9 +13,6 @@ namespace {
 constexpr int kWideTerminalColumns = 128;
 constexpr int kWideBand = 16;
 constexpr int kNarrowBand = 8;
-
-// U+2580 upper half, U+2584 lower half, U+2588 full block, indexed by (top, bottom).
-constexpr std::string_view kHalfBlocks[2][2] = {{" ", "\u2584"}, {"\u2580", "\u2588"}};
 
 bool PixelOn(const BitmapFont& font, std::uint8_t code, int row, int column) {
   auto glyph = font.glyphs.find(code);
@@ -35,7 +33,7 @@ std::string DrawLine(const BitmapFont& font, std::span<const std::uint8_t> codes
       if (style == PictureStyle::Ascii)
         line += top ? "##" : "  ";
       else
-        line += kHalfBlocks[top][PixelOn(font, code, row + 1, column)];
+        line += GlyphUtf8(HalfBlockByte(top, PixelOn(font, code, row + 1, column)));
     }
   TrimTrailingSpaces(line);
   return line + '\n';

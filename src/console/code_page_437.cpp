@@ -85,4 +85,12 @@ int CodePageByteOf(char32_t codePoint) {
   return -1;
 }
 
+std::uint8_t HalfBlockByte(bool upper, bool lower) {
+  constexpr std::uint8_t kUpperHalf = 223;
+  constexpr std::uint8_t kLowerHalf = 220;
+  constexpr std::uint8_t kFullBlock = 219;
+  if (upper) return lower ? kFullBlock : kUpperHalf;
+  return lower ? kLowerHalf : ' ';
+}
+
 }  // namespace kestrova

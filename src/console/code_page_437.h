@@ -12,6 +12,10 @@ char32_t GlyphCodePoint(std::uint8_t byte);
 // The glyph of a byte as UTF-8 (one to three bytes).
 std::string_view GlyphUtf8(std::uint8_t byte);
 
+// The character that shows a cell's upper and lower half lit or dark: the half blocks, the full
+// block, or a space.
+std::uint8_t HalfBlockByte(bool upper, bool lower);
+
 // The closest plain ASCII character, for terminals that do not speak UTF-8.
 char GlyphAscii(std::uint8_t byte);
 

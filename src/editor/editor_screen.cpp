@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/code_page_437.h"
 #include "glyph/glyph_ops.h"
 
 namespace kestrova {
@@ -29,11 +30,6 @@ constexpr int kPreviewColumns = 40;
 constexpr int kPreviewReach = 2;
 constexpr int kPreviewGlyphs = 2 * kPreviewReach + 1;
 constexpr int kPixelsPerCell = 2;  // a terminal cell is about twice as tall as it is wide
-
-// Code page 437's half blocks.
-constexpr std::uint8_t kUpperHalf = 223;
-constexpr std::uint8_t kLowerHalf = 220;
-constexpr std::uint8_t kFullBlock = 219;
 
 void MoveTo(Console& console, int column, int row) {
   MoveCursor(console, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
@@ -73,19 +69,13 @@ bool PreviewPixel(const FontStore& font, std::uint8_t code, int row, int column)
   return row <= font.height && PixelIsOn(font, code, row, column);
 }
 
-// The cell that shows pixel rows `top` and `top` + 1 of one column.
-std::uint8_t HalfBlock(bool upper, bool lower) {
-  if (upper) return lower ? kFullBlock : kUpperHalf;
-  return lower ? kLowerHalf : ' ';
-}
-
 std::string PreviewLine(const FontStore& font, std::uint8_t code, int top) {
   std::string line;
   for (int offset = -kPreviewReach; offset <= kPreviewReach; ++offset) {
     const auto shown = static_cast<std::uint8_t>(code + offset);
     for (int column = 1; column <= GlyphWidth(font); ++column)
-      line.push_back(static_cast<char>(HalfBlock(PreviewPixel(font, shown, top, column),
-                                                 PreviewPixel(font, shown, top + 1, column))));
+      line.push_back(static_cast<char>(HalfBlockByte(PreviewPixel(font, shown, top, column),
+                                                     PreviewPixel(font, shown, top + 1, column))));
   }
   return line;
 }
