@@ -18,7 +18,7 @@ bool PixelOn(const BitmapFont& font, std::uint8_t code, int row, int column) {
   auto glyph = font.glyphs.find(code);
   if (glyph == font.glyphs.end() || row >= font.height) return false;
   std::size_t index = static_cast<std::size_t>(row * RowBytes(font.width) + column / 8);
-  return index < glyph->second.size() && ((glyph->second[index] >> (7 - column % 8)) & 1) != 0;
+  return index < glyph->second.size() && (glyph->second[index] & ColumnBit(column)) != 0;
 }
 
 void TrimTrailingSpaces(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }

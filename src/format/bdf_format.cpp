@@ -308,7 +308,7 @@ class BdfParser {
         std::size_t offset =
             static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(RowBytes(cell_.width)) +
             static_cast<std::size_t>(cellColumn / 8);
-        (*rows)[offset] |= static_cast<std::uint8_t>(0x80u >> (cellColumn % 8));
+        (*rows)[offset] |= ColumnBit(cellColumn);
       }
       ++row;
     }

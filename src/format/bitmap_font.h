@@ -20,6 +20,12 @@ struct BitmapFont {
 
 constexpr int RowBytes(int width) { return (width + 7) / 8; }
 
+// The mask of pixel `column` (counted from 0 at the left) in its byte of a row, which is byte
+// column / 8.
+constexpr std::uint8_t ColumnBit(long column) {
+  return static_cast<std::uint8_t>(0x80u >> (column % 8));
+}
+
 // What a reader made of its input: the font, or one line saying what is wrong and where (a
 // line number in text, a byte offset in binary data), and notices of what was left out.
 struct ReadResult {

@@ -320,7 +320,7 @@ const unsigned char* BitmapRow(const FT_Bitmap& bitmap, unsigned row) {
 bool PixelIsInk(const FT_Bitmap& bitmap, const unsigned char* row, unsigned column) {
   switch (bitmap.pixel_mode) {
     case FT_PIXEL_MODE_MONO:
-      return (row[column / 8] & (0x80u >> (column % 8))) != 0;
+      return (row[column / 8] & ColumnBit(column)) != 0;
     case FT_PIXEL_MODE_GRAY:
       return row[column] >= 128;
     default:
@@ -364,8 +364,7 @@ bool PlaceBitmap(FT_GlyphSlot slot, long ascender, int width, int height,
     for (long c = firstInside; c < endInside; ++c) {
       if (!PixelIsInk(bitmap, row, static_cast<unsigned>(c))) continue;
       const long x = left + c;
-      cell[static_cast<std::size_t>(y * RowBytes(width) + x / 8)] |=
-          static_cast<std::uint8_t>(0x80u >> (x % 8));
+      cell[static_cast<std::size_t>(y * RowBytes(width) + x / 8)] |= ColumnBit(x);
     }
   }
   return cut;

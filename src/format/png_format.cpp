@@ -222,8 +222,7 @@ void SampleRow(PngSession& session, png_uint_32 y, const unsigned char* row) {
     unsigned overWhite = (grey * alpha + 255 * (255 - alpha)) / 255;
     if (overWhite >= 128) continue;
     int cellColumn = column % sheet.cellWidth;
-    sheet.Byte(firstCode + column / sheet.cellWidth, glyphRow, cellColumn) |=
-        static_cast<std::uint8_t>(0x80 >> cellColumn % 8);
+    sheet.Byte(firstCode + column / sheet.cellWidth, glyphRow, cellColumn) |= ColumnBit(cellColumn);
   }
 }
 
@@ -316,8 +315,8 @@ void FillRow(PngSession& session, png_uint_32 y) {
     int column = static_cast<int>(x / sheet.scale);
     int cellColumn = column % sheet.cellWidth;
     bool ink = (sheet.Byte(firstCode + column / sheet.cellWidth, glyphRow, cellColumn) &
-                (0x80 >> cellColumn % 8)) != 0;
-    if (!ink) session.rows[x / 8] |= static_cast<unsigned char>(0x80 >> x % 8);
+                ColumnBit(cellColumn)) != 0;
+    if (!ink) session.rows[x / 8] |= ColumnBit(static_cast<long>(x));
   }
 }
 
