@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "font/glyph_shape.h"
+
 namespace kestrova {
 
 // A font as a file holds it: one cell size and any number of glyphs by code. Every reader makes
@@ -17,8 +19,6 @@ struct BitmapFont {
   // row's first byte.
   std::map<std::uint32_t, std::vector<std::uint8_t>> glyphs;
 };
-
-constexpr int RowBytes(int width) { return (width + 7) / 8; }
 
 // The mask of pixel `column` (counted from 0 at the left) in its byte of a row, which is byte
 // column / 8.
