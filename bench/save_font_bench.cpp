@@ -27,8 +27,8 @@ double SecondsSince(Clock::time_point start) {
 void SaveAgainstOneWrite(benchmark::State& state, int height, bool glcdMode) {
   BenchFont bench(height);
   SaveFont(*bench.font, *bench.console, glcdMode);
-  std::size_t byteCount =
-      TableSize(height) + std::filesystem::file_size(IncludeFileName(bench.font->fileName));
+  std::size_t byteCount = TableSize(kDefaultGlyphWidth, height) +
+                          std::filesystem::file_size(IncludeFileName(bench.font->fileName));
 
   std::string bytes(byteCount, 'x');
   std::string plainName = (bench.directory / "plain.bin").string();

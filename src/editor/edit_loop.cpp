@@ -102,9 +102,9 @@ Next SelectCode(Editing& e, std::uint8_t code) {
   return Next::FullRedraw;
 }
 
-// GLCD export turns glyphs a quarter turn, which only an 8-row glyph survives.
+// GLCD mode writes each pixel column as one byte, which holds 8 rows exactly.
 void ToggleGlcdMode(Editing& e) {
-  if (e.font.height == 8)
+  if (e.font.height == kPixelsPerByte)
     e.editor.glcdMode = !e.editor.glcdMode;
   else
     StartTone(e.console, 0);
@@ -185,7 +185,7 @@ Next RunTransform(Editing& e, void (*transform)(FontStore&, std::uint8_t)) {
 Next RunExtendedKey(Editing& e, std::uint8_t keyCode) {
   EditorState& editor = e.editor;
   const int lastRow = e.font.height;
-  const int lastColumn = GlyphWidth(e.font);
+  const int lastColumn = e.font.width;
   switch (keyCode) {
     case key::kF2:
       SaveFont(e.font, e.console, editor.glcdMode);

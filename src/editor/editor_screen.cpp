@@ -51,11 +51,13 @@ void DrawHelpLine(Console& console, int screenRow, std::string_view text) {
   ClearToLineEnd(console);
 }
 
-void DrawFileLine(Console& console, std::string_view fileName, int fontHeight) {
+void DrawFileLine(Console& console, std::string_view fileName, int fontWidth, int fontHeight) {
   SetColours(console, kBlue, kCyan);
   WriteText(console, "Editing file \"");
   WriteText(console, fileName);
-  WriteText(console, "\"     Size: 8x");
+  WriteText(console, "\"     Size: ");
+  WriteNumber(console, fontWidth, 0);
+  WriteText(console, "x");
   WriteNumber(console, fontHeight, 0);
   ClearToLineEnd(console);
 }
@@ -73,7 +75,7 @@ std::string PreviewLine(const FontStore& font, std::uint8_t code, int top) {
   std::string line;
   for (int offset = -kPreviewReach; offset <= kPreviewReach; ++offset) {
     const auto shown = static_cast<std::uint8_t>(code + offset);
-    for (int column = 1; column <= GlyphWidth(font); ++column)
+    for (int column = 1; column <= font.width; ++column)
       line.push_back(static_cast<char>(HalfBlockByte(PreviewPixel(font, shown, top, column),
                                                      PreviewPixel(font, shown, top + 1, column))));
   }
@@ -82,8 +84,7 @@ std::string PreviewLine(const FontStore& font, std::uint8_t code, int top) {
 
 }  // namespace
 
-static_assert(kPreviewGlyphs * kGlyphWidth <= kPreviewColumns);
-static_assert(kLargestGlyphHeight <= kPreviewRows * kPixelsPerCell);
+static_assert(kPreviewGlyphs * kDefaultGlyphWidth <= kPreviewColumns);
 
 int RequiredScreenWidth() { return static_cast<int>(kHelpLine1.size()) + 1; }
 
@@ -92,7 +93,7 @@ int RequiredScreenHeight(int fontHeight) {
   return lastWindowRow + kEditingWindowTop - 1 + kRowsBelowEditingWindow;
 }
 
-void DrawFrame(Console& console, std::string_view fileName, int fontHeight) {
+void DrawFrame(Console& console, std::string_view fileName, int fontWidth, int fontHeight) {
   const int width = ScreenWidth(console);
   const int height = ScreenHeight(console);
 
@@ -100,7 +101,7 @@ void DrawFrame(Console& console, std::string_view fileName, int fontHeight) {
   ClearWindow(console);
   WriteText(console, kBanner);
   WriteLineEnd(console);
-  DrawFileLine(console, fileName, fontHeight);
+  DrawFileLine(console, fileName, fontWidth, fontHeight);
   DrawHelpLine(console, height - 2, kHelpLine1);
   DrawHelpLine(console, height - 1, kHelpLine2);
   DrawHelpLine(console, height, kHelpLine3);
@@ -114,7 +115,7 @@ void DrawFrame(Console& console, std::string_view fileName, int fontHeight) {
 void DrawGrid(Console& console, const FontStore& font, std::uint8_t code) {
   for (int row = 1; row <= font.height; ++row) {
     MoveToCell(console, row, 1);
-    for (int column = 1; column <= 8; ++column)
+    for (int column = 1; column <= font.width; ++column)
       WriteChar(console, PixelIsOn(font, code, row, column) ? '@' : '.');
     WriteLineEnd(console);
   }

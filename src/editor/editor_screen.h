@@ -42,7 +42,7 @@ int RequiredScreenHeight(int fontHeight);
 
 // Draws the fixed lines on the whole screen and leaves the console in the editing window,
 // cleared yellow on black, with the cursor at its top-left.
-void DrawFrame(Console& console, std::string_view fileName, int fontHeight);
+void DrawFrame(Console& console, std::string_view fileName, int fontWidth, int fontHeight);
 
 // All cells of the glyph of `code`, in the colours in force.
 void DrawGrid(Console& console, const FontStore& font, std::uint8_t code);

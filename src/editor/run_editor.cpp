@@ -18,7 +18,7 @@ constexpr int kScreenTooSmallExitCode = 1;
 
 // The layout has fixed positions, so a screen it does not fit would scroll the grid and
 // overwrite the help lines. Refused after loading, so a font just created stays on disk.
-void RequireScreenFor(Console& console, int fontHeight) {
+void RequireScreenFor(Console& console, int fontWidth, int fontHeight) {
   const int width = ScreenWidth(console);
   const int height = ScreenHeight(console);
   const int neededWidth = RequiredScreenWidth();
@@ -26,9 +26,9 @@ void RequireScreenFor(Console& console, int fontHeight) {
   if (width >= neededWidth && height >= neededHeight) return;
   if (WindowColumn(console) != 1) WriteLineEnd(console);
   WriteLine(console, "ERROR: Terminal too small (" + std::to_string(width) + "x" +
-                         std::to_string(height) + "): 8x" + std::to_string(fontHeight) +
-                         " fonts need at least " + std::to_string(neededWidth) + "x" +
-                         std::to_string(neededHeight));
+                         std::to_string(height) + "): " + std::to_string(fontWidth) + "x" +
+                         std::to_string(fontHeight) + " fonts need at least " +
+                         std::to_string(neededWidth) + "x" + std::to_string(neededHeight));
   EndProgram(kScreenTooSmallExitCode);
 }
 
@@ -84,8 +84,8 @@ int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipb
 
   OpenOrCreateFont(console, font, argument1);
   const std::uint8_t startCode = StartCodeFrom(argument2, utf8Locale);
-  RequireScreenFor(console, font.height);
-  DrawFrame(console, font.fileName, font.height);
+  RequireScreenFor(console, font.width, font.height);
+  DrawFrame(console, font.fileName, font.width, font.height);
   EditLoop(console, font, editor, clipboard, history, startCode);
 
   if (NeedsSaveQuestion(font, history)) OfferToSave(console, font, editor);

@@ -15,12 +15,12 @@ const UndoStep& StepAt(const UndoHistory& history, int index) {
 }
 
 void TakeRows(const FontStore& font, std::uint8_t code,
-              std::array<std::uint8_t, kLargestGlyphRows>& rows) {
+              std::array<std::uint8_t, kMaxGlyphBytes>& rows) {
   std::ranges::copy(CurrentGlyph(font, code), rows.begin());
 }
 
 void PutRows(FontStore& font, std::uint8_t code,
-             const std::array<std::uint8_t, kLargestGlyphRows>& rows) {
+             const std::array<std::uint8_t, kMaxGlyphBytes>& rows) {
   auto glyph = CurrentGlyph(font, code);
   std::copy_n(rows.begin(), glyph.size(), glyph.begin());
 }
@@ -56,7 +56,7 @@ void BeginStep(UndoHistory& history, const FontStore& font, std::uint8_t code, S
   step.action = action;
   step.code = code;
   TakeRows(font, code, step.before);
-  step.after = step.before;
+  TakeRows(font, code, step.after);
   ++history.count;
   ++history.position;
   history.open = true;

@@ -11,29 +11,29 @@ namespace kestrova {
 // The most steps kept; the oldest is dropped to make room for a new one.
 inline constexpr int kUndoDepth = 1024;
 
-inline constexpr std::size_t kLargestGlyphRows = kLargestGlyphHeight;
-
 // What a step did besides changing the rows of its glyph. The all-glyph rotations are exact
 // inverses of each other, so they are kept by name instead of by the 256 glyphs they turn.
 enum class StepAction : std::uint8_t { GlyphRows, RotateAllLeft, RotateAllRight };
 
-// One undoable change. Its glyph's rows are kept as they were before the change and after
-// it, on the current table; after an all-glyph rotation they are those of the glyph that was
+// One undoable change. Its glyph's bytes are kept as they were before the change and after
+// it; after an all-glyph rotation they are those of the glyph that was
 // on the grid, taken after the turn, so that a paint that followed the turn is kept too.
 struct UndoStep {
-  std::uint64_t serial = 0;  // names the font as this step leaves it
-  StepAction action = StepAction::GlyphRows;
-  std::uint8_t code = 0;
-  std::array<std::uint8_t, kLargestGlyphRows> before{};
-  std::array<std::uint8_t, kLargestGlyphRows> after{};
+  std::uint64_t serial;  // names the font as this step leaves it
+  StepAction action;
+  std::uint8_t code;
+  std::array<std::uint8_t, kMaxGlyphBytes> before;
+  std::array<std::uint8_t, kMaxGlyphBytes> after;
 };
 
-// The steps in a ring of fixed size: memory stays at kUndoDepth steps however long the run.
+// The steps in a ring of fixed size: memory stays at kUndoDepth steps of the largest glyph
+// (about 272 KiB) however long the run. A step is written whole before it is read, so the ring
+// is left uninitialised: memory that no step has used yet costs nothing.
 // Steps below `position` are done and can be undone; those from it on were undone and can be
 // redone until a new change drops them. The newest step stays open while a command or a
 // lock-painting stroke may still add to it.
 struct UndoHistory {
-  std::array<UndoStep, kUndoDepth> steps{};
+  std::array<UndoStep, kUndoDepth> steps;
   int oldest = 0;  // ring index of the oldest step kept
   int count = 0;
   int position = 0;

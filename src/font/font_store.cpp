@@ -11,47 +11,49 @@ void CloseFontFile(FontFile& file) {
   file.fd = -1;
 }
 
-namespace {
+std::size_t GlyphBytes(const FontStore& font) { return GlyphBytes(font.width, font.height); }
 
-template <typename Store>
-auto TableOf(Store& font) -> decltype(CurrentTable(font)) {
-  switch (font.height) {
-    case 8:
-      return font.glyphs8;
-    case 14:
-      return font.glyphs14;
-    case 16:
-      return font.glyphs16;
-    default:
-      return {};
-  }
+std::size_t TableSize(const FontStore& font) { return TableSize(font.width, font.height); }
+
+std::span<std::uint8_t> CurrentTable(FontStore& font) {
+  return std::span(font.glyphs).first(TableSize(font));
 }
 
-}  // namespace
-
-std::span<std::uint8_t> CurrentTable(FontStore& font) { return TableOf(font); }
-std::span<const std::uint8_t> CurrentTable(const FontStore& font) { return TableOf(font); }
+std::span<const std::uint8_t> CurrentTable(const FontStore& font) {
+  return std::span(font.glyphs).first(TableSize(font));
+}
 
 std::span<std::uint8_t> CurrentGlyph(FontStore& font, std::uint8_t code) {
-  return CurrentTable(font).subspan(static_cast<std::size_t>(code) * font.height, font.height);
+  return CurrentTable(font).subspan(code * GlyphBytes(font), GlyphBytes(font));
 }
 
 std::span<const std::uint8_t> CurrentGlyph(const FontStore& font, std::uint8_t code) {
-  return CurrentTable(font).subspan(static_cast<std::size_t>(code) * font.height, font.height);
+  return CurrentTable(font).subspan(code * GlyphBytes(font), GlyphBytes(font));
 }
 
-std::uint8_t& GlyphByte(FontStore& font, std::uint8_t code, int row) {
-  return CurrentGlyph(font, code)[row - 1];
+std::span<std::uint8_t> GlyphRow(FontStore& font, std::uint8_t code, int row) {
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(font.width));
+  return CurrentGlyph(font, code).subspan(static_cast<std::size_t>(row - 1) * rowBytes, rowBytes);
 }
 
-std::uint8_t GlyphByte(const FontStore& font, std::uint8_t code, int row) {
-  return CurrentGlyph(font, code)[row - 1];
+std::span<const std::uint8_t> GlyphRow(const FontStore& font, std::uint8_t code, int row) {
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(font.width));
+  return CurrentGlyph(font, code).subspan(static_cast<std::size_t>(row - 1) * rowBytes, rowBytes);
 }
 
-void ZeroFill(FontStore& font) {
-  font.glyphs8.fill(0);
-  font.glyphs14.fill(0);
-  font.glyphs16.fill(0);
+std::uint8_t LastByteMask(int width) {
+  const int unused = RowBytes(width) * kPixelsPerByte - width;
+  return static_cast<std::uint8_t>(0xFFu << unused);
 }
+
+void ClearPadBits(FontStore& font) {
+  const std::uint8_t mask = LastByteMask(font.width);
+  if (mask == 0xFF) return;
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(font.width));
+  auto table = CurrentTable(font);
+  for (std::size_t last = rowBytes - 1; last < table.size(); last += rowBytes) table[last] &= mask;
+}
+
+void ZeroFill(FontStore& font) { font.glyphs.fill(0); }
 
 }  // namespace kestrova

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "font/glyph_shape.h"
+
 namespace kestrova {
 
 inline constexpr int kGlyphCount = 256;
@@ -26,36 +28,48 @@ struct FontFile {
 // Closes the font file if it is open; a failing close is not reported.
 void CloseFontFile(FontFile& file);
 
-// The one in-memory copy of the font. All three tables always exist; only the one matching
-// `height` is loaded, shown and saved, except that the 8-row rotations always work on glyphs8.
+// The one in-memory copy of the font: 256 glyphs of `width` x `height` pixels in one table
+// large enough for the largest shape, so that editing never allocates. The glyphs lie
+// glyph-major from code 0, rows from the top, RowBytes(width) bytes a row, exactly as a raw
+// font file holds them, so that loading and saving move one block. The bits past a row's last
+// column are always 0.
 struct FontStore {
-  std::uint8_t height = 0;
-  std::array<std::uint8_t, 256 * 8> glyphs8{};
-  std::array<std::uint8_t, 256 * 14> glyphs14{};
-  std::array<std::uint8_t, 256 * 16> glyphs16{};
+  std::uint8_t width = 0;   // 0 only while loading has not chosen a shape
+  std::uint8_t height = 0;  // likewise
+  std::array<std::uint8_t, kGlyphCount * kMaxGlyphBytes> glyphs{};
   bool modified = false;
   std::string fileName;
   FontFile fontFile;
 };
 
-// 256 × height: 2048, 3584 or 4096 bytes for the supported heights.
-constexpr std::size_t TableSize(int height) {
-  return static_cast<std::size_t>(kGlyphCount) * height;
+// The bytes of 256 glyphs of that shape: 2048, 3584 and 4096 for 8x8, 8x14 and 8x16.
+constexpr std::size_t TableSize(int width, int height) {
+  return static_cast<std::size_t>(kGlyphCount) * GlyphBytes(width, height);
 }
 
-// The table of the current height; empty while no height has been chosen.
+// The bytes of one glyph, and of the whole table, of the font's shape.
+std::size_t GlyphBytes(const FontStore& font);
+std::size_t TableSize(const FontStore& font);
+
+// The glyph table of the font's shape; empty while no shape has been chosen.
 std::span<std::uint8_t> CurrentTable(FontStore& font);
 std::span<const std::uint8_t> CurrentTable(const FontStore& font);
 
-// The byte of (code, row) in the current table; rows count from 1 at the top.
-std::uint8_t& GlyphByte(FontStore& font, std::uint8_t code, int row);
-std::uint8_t GlyphByte(const FontStore& font, std::uint8_t code, int row);
-
-// The rows of one glyph of the current table.
+// The bytes of one glyph.
 std::span<std::uint8_t> CurrentGlyph(FontStore& font, std::uint8_t code);
 std::span<const std::uint8_t> CurrentGlyph(const FontStore& font, std::uint8_t code);
 
-// Sets every byte of all three tables to 0.
+// The RowBytes(width) bytes of one row of a glyph; rows count from 1 at the top.
+std::span<std::uint8_t> GlyphRow(FontStore& font, std::uint8_t code, int row);
+std::span<const std::uint8_t> GlyphRow(const FontStore& font, std::uint8_t code, int row);
+
+// The mask, in the last byte of a row, of the bits that hold pixels.
+std::uint8_t LastByteMask(int width);
+
+// Clears the bits past the last column of every row, which a file may hold but no glyph uses.
+void ClearPadBits(FontStore& font);
+
+// Sets every byte of the table to 0.
 void ZeroFill(FontStore& font);
 
 }  // namespace kestrova

@@ -123,6 +123,7 @@ void ReportOpenError(Console& console, int code, const std::string& fileName) {
 
 void ReadGlyphTable(FontStore& font) {
   ReadBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+  ClearPadBits(font);
   font.modified = false;
 }
 
@@ -133,7 +134,7 @@ void RemoveUnfilledFontFile(const FontStore& font) {
     return;
   const bool sameFile =
       S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-  if (sameFile && opened.st_size < static_cast<off_t>(TableSize(font.height)))
+  if (sameFile && opened.st_size < static_cast<off_t>(TableSize(font)))
     ::unlink(font.fileName.c_str());
 }
 
@@ -147,6 +148,7 @@ FontSource LoadFont(FontStore& font, Console& console, std::string_view argument
   if (!IsSupportedHeight(quotient))
     EndWithLine(console, "ERROR: Cannot operate on fonts other than 8x8, 8x14, or 8x16",
                 kFailureExitCode);
+  font.width = kDefaultGlyphWidth;
   font.height = static_cast<std::uint8_t>(quotient);
   if (font.height == 0) font.height = AskFontHeight(console);
 

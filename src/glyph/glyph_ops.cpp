@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
+#include <utility>
 
 namespace kestrova {
 
@@ -47,24 +47,29 @@ std::uint64_t TurnedLeft(std::uint64_t glyph) { return RowsFlipped(Transposed(gl
 // Clockwise: new pixel (r, c) is old pixel (9 - c, r), the transpose mirrored left to right.
 std::uint64_t TurnedRight(std::uint64_t glyph) { return ColumnsMirrored(Transposed(glyph)); }
 
-std::span<std::uint8_t, 8> EightRowGlyph(FontStore& font, std::uint8_t code) {
-  return std::span<std::uint8_t, 8>(font.glyphs8.data() + static_cast<std::size_t>(code) * 8, 8);
+// Builds the turned glyph whole from the untouched one before writing it back. `source`
+// gives, for new pixel (row, column), the old pixel that moves there.
+template <typename Source>
+void TurnSquareGlyph(FontStore& font, std::uint8_t code, Source source) {
+  const int side = font.width;
+  auto glyph = CurrentGlyph(font, code);
+  std::array<std::uint8_t, kMaxGlyphBytes> turned{};
+  auto result = std::span(turned).first(glyph.size());
+  for (int row = 1; row <= side; ++row)
+    for (int column = 1; column <= side; ++column) {
+      auto [oldRow, oldColumn] = source(row, column);
+      SetGlyphPixel(result, side, row, column, GlyphPixel(glyph, side, oldRow, oldColumn));
+    }
+  std::ranges::copy(result, glyph.begin());
 }
 
-template <typename Clipboard,
-          typename Span = std::conditional_t<
-              std::is_const_v<Clipboard>, std::span<const std::uint8_t>, std::span<std::uint8_t>>>
-Span ClipboardBuffer(Clipboard& clipboard, int height) {
-  switch (height) {
-    case 8:
-      return clipboard.glyph8;
-    case 14:
-      return clipboard.glyph14;
-    case 16:
-      return clipboard.glyph16;
-    default:
-      return {};
-  }
+// 8x8 glyphs take the 64-bit path: every all-glyph turn of the classic fonts stays cheap.
+bool IsEightByEight(const FontStore& font) {
+  return font.width == kPixelsPerByte && font.height == kPixelsPerByte;
+}
+
+std::span<std::uint8_t, 8> EightByEightGlyph(FontStore& font, std::uint8_t code) {
+  return CurrentGlyph(font, code).first<8>();
 }
 
 }  // namespace
@@ -72,22 +77,23 @@ Span ClipboardBuffer(Clipboard& clipboard, int height) {
 void TurnGlyphRight(std::span<std::uint8_t, 8> rows) { Unpack(TurnedRight(Packed(rows)), rows); }
 
 bool PixelIsOn(const FontStore& font, std::uint8_t code, int row, int column) {
-  return (GlyphByte(font, code, row) & ColumnMask(column)) != 0;
+  return GlyphPixel(CurrentGlyph(font, code), font.width, row, column);
 }
 
 bool TogglePixel(FontStore& font, std::uint8_t code, int row, int column) {
-  GlyphByte(font, code, row) ^= ColumnMask(column);
+  const bool on = !PixelIsOn(font, code, row, column);
+  SetGlyphPixel(CurrentGlyph(font, code), font.width, row, column, on);
   font.modified = true;
-  return PixelIsOn(font, code, row, column);
+  return on;
 }
 
 void SetPixel(FontStore& font, std::uint8_t code, int row, int column) {
-  GlyphByte(font, code, row) |= ColumnMask(column);
+  SetGlyphPixel(CurrentGlyph(font, code), font.width, row, column, true);
   font.modified = true;
 }
 
 void ClearPixel(FontStore& font, std::uint8_t code, int row, int column) {
-  GlyphByte(font, code, row) &= static_cast<std::uint8_t>(~ColumnMask(column));
+  SetGlyphPixel(CurrentGlyph(font, code), font.width, row, column, false);
   font.modified = true;
 }
 
@@ -98,14 +104,32 @@ void PaintPixel(FontStore& font, std::uint8_t code, int row, int column, bool va
     ClearPixel(font, code, row, column);
 }
 
+bool CanTurnGlyphs(const FontStore& font) { return font.width == font.height; }
+
+// Counter-clockwise: new pixel (r, c) is old pixel (c, N + 1 - r).
 void RotLeft(FontStore& font, std::uint8_t code) {
-  auto glyph = EightRowGlyph(font, code);
-  Unpack(TurnedLeft(Packed(glyph)), glyph);
+  const int side = font.width;
+  if (IsEightByEight(font)) {
+    auto glyph = EightByEightGlyph(font, code);
+    Unpack(TurnedLeft(Packed(glyph)), glyph);
+  } else if (CanTurnGlyphs(font)) {
+    TurnSquareGlyph(font, code, [side](int row, int column) {
+      return std::pair{column, side + 1 - row};
+    });
+  }
   font.modified = true;
 }
 
+// Clockwise: new pixel (r, c) is old pixel (N + 1 - c, r).
 void RotRight(FontStore& font, std::uint8_t code) {
-  TurnGlyphRight(EightRowGlyph(font, code));
+  const int side = font.width;
+  if (IsEightByEight(font)) {
+    TurnGlyphRight(EightByEightGlyph(font, code));
+  } else if (CanTurnGlyphs(font)) {
+    TurnSquareGlyph(font, code, [side](int row, int column) {
+      return std::pair{side + 1 - column, row};
+    });
+  }
   font.modified = true;
 }
 
@@ -124,21 +148,18 @@ void CopyGlyph(FontStore& font, std::uint8_t target, std::uint8_t source) {
 }
 
 void FontToClipboard(const FontStore& font, GlyphClipboard& clipboard, std::uint8_t code) {
-  std::ranges::copy(CurrentGlyph(font, code), ClipboardBuffer(clipboard, font.height).begin());
+  std::ranges::copy(CurrentGlyph(font, code), clipboard.glyph.begin());
 }
 
 void Paste(FontStore& font, const GlyphClipboard& clipboard, std::uint8_t code) {
-  std::ranges::copy(ClipboardBuffer(clipboard, font.height), CurrentGlyph(font, code).begin());
+  auto glyph = CurrentGlyph(font, code);
+  std::copy_n(clipboard.glyph.begin(), glyph.size(), glyph.begin());
   font.modified = true;
 }
 
 void SwapWithClipboard(FontStore& font, GlyphClipboard& clipboard, std::uint8_t code) {
-  std::array<std::uint8_t, 16> scratch{};
-  auto buffer = ClipboardBuffer(clipboard, font.height);
   auto glyph = CurrentGlyph(font, code);
-  std::ranges::copy(buffer, scratch.begin());
-  std::ranges::copy(glyph, buffer.begin());
-  std::ranges::copy(scratch.begin(), scratch.begin() + glyph.size(), glyph.begin());
+  std::swap_ranges(glyph.begin(), glyph.end(), clipboard.glyph.begin());
   font.modified = true;
 }
 

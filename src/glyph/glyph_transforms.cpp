@@ -1,67 +1,71 @@
 #include "glyph/glyph_transforms.h"
 
 #include <algorithm>
-#include <bit>
-
-#include "glyph/glyph_ops.h"
 
 namespace kestrova {
 
 namespace {
 
-std::uint8_t MirroredRow(std::uint8_t row, int width) {
-  std::uint8_t mirrored = 0;
-  for (int column = 1; column <= width; ++column)
-    if (row & ColumnMask(column)) mirrored |= ColumnMask(width + 1 - column);
+std::uint32_t MirroredBits(std::uint32_t bits, int width) {
+  std::uint32_t mirrored = 0;
+  for (int bit = 0; bit < width; ++bit, bits >>= 1) mirrored = mirrored << 1 | (bits & 1);
   return mirrored;
 }
 
+// Changes every row as a number of `width` bits (RowBits); what a change pushes past the
+// width is dropped, so the pad bits stay 0.
 template <typename RowChange>
 void ChangeEveryRow(FontStore& font, std::uint8_t code, RowChange change) {
-  for (std::uint8_t& row : CurrentGlyph(font, code)) row = change(row);
+  const int width = font.width;
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(width));
+  auto glyph = CurrentGlyph(font, code);
+  for (std::size_t start = 0; start < glyph.size(); start += rowBytes) {
+    auto row = glyph.subspan(start, rowBytes);
+    StoreRowBits(row, width, change(RowBits(row, width), width) & RowMask(width));
+  }
+  font.modified = true;
+}
+
+// Rotates the glyph's rows by whole rows: `rows` from the top come to the bottom.
+void RotateRows(FontStore& font, std::uint8_t code, int rows) {
+  auto glyph = CurrentGlyph(font, code);
+  std::ranges::rotate(glyph, glyph.begin() + rows * RowBytes(font.width));
   font.modified = true;
 }
 
 }  // namespace
 
-// A row is one byte whose bits are its pixels, column 1 the most significant: rotating the
-// byte towards that bit slides the row left and wraps the leftmost pixel round to the right.
+// Column 1 is the row's highest bit: a left slide moves every bit up and wraps the top one
+// round to bit 0, the rightmost column.
 void SlideLeft(FontStore& font, std::uint8_t code) {
-  ChangeEveryRow(font, code, [](std::uint8_t row) { return std::rotl(row, 1); });
+  ChangeEveryRow(font, code,
+                 [](std::uint32_t bits, int width) { return bits << 1 | bits >> (width - 1); });
 }
 
 void SlideRight(FontStore& font, std::uint8_t code) {
-  ChangeEveryRow(font, code, [](std::uint8_t row) { return std::rotr(row, 1); });
+  ChangeEveryRow(font, code, [](std::uint32_t bits, int width) {
+    return bits >> 1 | (bits & 1) << (width - 1);
+  });
 }
 
-void SlideDown(FontStore& font, std::uint8_t code) {
-  auto glyph = CurrentGlyph(font, code);
-  std::ranges::rotate(glyph, glyph.end() - 1);
-  font.modified = true;
-}
+void SlideDown(FontStore& font, std::uint8_t code) { RotateRows(font, code, font.height - 1); }
 
-void SlideUp(FontStore& font, std::uint8_t code) {
-  auto glyph = CurrentGlyph(font, code);
-  std::ranges::rotate(glyph, glyph.begin() + 1);
-  font.modified = true;
-}
+void SlideUp(FontStore& font, std::uint8_t code) { RotateRows(font, code, 1); }
 
-void MirrorGlyph(FontStore& font, std::uint8_t code) {
-  const int width = GlyphWidth(font);
-  ChangeEveryRow(font, code, [width](std::uint8_t row) { return MirroredRow(row, width); });
-}
+void MirrorGlyph(FontStore& font, std::uint8_t code) { ChangeEveryRow(font, code, MirroredBits); }
 
 void FlipGlyph(FontStore& font, std::uint8_t code) {
-  std::ranges::reverse(CurrentGlyph(font, code));
+  for (int top = 1, bottom = font.height; top < bottom; ++top, --bottom)
+    std::ranges::swap_ranges(GlyphRow(font, code, top), GlyphRow(font, code, bottom));
   font.modified = true;
 }
 
 void InvertGlyph(FontStore& font, std::uint8_t code) {
-  ChangeEveryRow(font, code, [](std::uint8_t row) { return static_cast<std::uint8_t>(~row); });
+  ChangeEveryRow(font, code, [](std::uint32_t bits, int) { return ~bits; });
 }
 
 void ClearGlyph(FontStore& font, std::uint8_t code) {
-  ChangeEveryRow(font, code, [](std::uint8_t) { return std::uint8_t{0}; });
+  ChangeEveryRow(font, code, [](std::uint32_t, int) { return std::uint32_t{0}; });
 }
 
 }  // namespace kestrova

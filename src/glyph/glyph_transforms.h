@@ -6,7 +6,7 @@
 
 namespace kestrova {
 
-// Whole-glyph reshaping on the current table, at every font height. Each sets `modified`,
+// Whole-glyph reshaping, at every glyph shape. Each sets `modified`,
 // even when no bit changes (sliding a blank glyph, clearing one that is already blank).
 
 // One column left or right, one row down or up; what leaves one edge comes back at the

@@ -55,7 +55,7 @@ ProgramResult Convert(const std::vector<std::string>& arguments, const std::stri
 }
 
 std::string TableOf(int height) {
-  std::string table(TableSize(height), '\0');
+  std::string table(TableSize(kDefaultGlyphWidth, height), '\0');
   for (std::size_t i = 0; i < table.size(); ++i)
     table[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
   return table;
@@ -179,6 +179,7 @@ TEST_F(ConvertTest, IncludeEqualsTheEditorsSave) {
       WriteWholeFile("cli.fon", table);
       {
         auto font = std::make_unique<FontStore>();
+        font->width = kDefaultGlyphWidth;
         font->height = static_cast<std::uint8_t>(height);
         font->fileName = "ed.fon";
         font->fontFile.fd = ::open("ed.fon", O_RDWR | O_CLOEXEC);
@@ -319,7 +320,7 @@ TEST_F(ConvertTest, TerminusFromX11MatchesPillow) {
     ProgramResult run = Convert({"terminus.bdf", "terminus.fon"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string table = ReadWholeFile("terminus.fon");
-    ASSERT_EQ(table.size(), TableSize(height));
+    ASSERT_EQ(table.size(), TableSize(kDefaultGlyphWidth, height));
 
     std::vector<std::string> glyphs = PillowGlyphs(pcf);
     ASSERT_EQ(glyphs.size(), 256u);
@@ -348,7 +349,7 @@ TEST_F(ConvertTest, PaddingFillsAShortFontAtTheBottom) {
   EXPECT_EQ(padded.err,
             "kestrova: short.bdf: 1 code beyond 255 left out (the editor's fonts hold codes 0 to "
             "255)\n");
-  std::string expected(TableSize(14), '\0');
+  std::string expected(TableSize(kDefaultGlyphWidth, 14), '\0');
   expected[65 * 14] = '\xFF';
   EXPECT_EQ(ReadWholeFile("short.fon"), expected);
 }

@@ -150,7 +150,7 @@ TEST_F(EditLoopTest, PageUpDoesNothing) {
 }
 
 TEST_F(EditLoopTest, LockPaintingDrawsWithTheValueUnderTheCursorUntilDelInvertsIt) {
-  std::string bytes(TableSize(8), '\0');
+  std::string bytes(TableSize(kDefaultGlyphWidth, 8), '\0');
   bytes[kZero * 8 + 1] = char(0x81);
   Load(8, bytes);
   keys.Before(2, [&] { EXPECT_EQ(LockField(), "LOCKED ON "); });
@@ -190,7 +190,7 @@ TEST_F(EditLoopTest, LockPaintingRepaintsAfterAKeyThatDoesNothing) {
 }
 
 TEST_F(EditLoopTest, PasteOfABlankClipboardUnderLockPaintingLeavesOnePixel) {
-  std::string bytes(TableSize(8), char(0xFF));
+  std::string bytes(TableSize(kDefaultGlyphWidth, 8), char(0xFF));
   Load(8, bytes);
   EditThenLeave(kDown + kDown + kRight + kPgDn + "\x16");
   std::vector<std::uint8_t> expected = {0, 0, 0x40, 0, 0, 0, 0, 0};
@@ -252,7 +252,7 @@ TEST_F(EditLoopTest, SaveWritesBothFilesInTheCurrentMode) {
   Load(8);
   EditThenLeave(kDel + "\x07" + kF2);
   EXPECT_FALSE(font.modified);
-  std::string expected(TableSize(8), '\0');
+  std::string expected(TableSize(kDefaultGlyphWidth, 8), '\0');
   expected[kZero * 8] = char(0x80);
   EXPECT_EQ(ReadWholeFile("font.fon"), expected);
   EXPECT_EQ(ReadWholeFile("font.inc"), FormatInclude(CurrentTable(font), 8, true));

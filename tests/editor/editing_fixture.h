@@ -33,7 +33,7 @@ inline const std::string kAltC = Extended(46);  // clear
 // A font of seeded random bytes: every glyph differs from its neighbours.
 inline std::string RandomFont(int height, unsigned seed = 7) {
   std::mt19937 random(seed);
-  std::string bytes(TableSize(height), '\0');
+  std::string bytes(TableSize(kDefaultGlyphWidth, height), '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   return bytes;
 }
@@ -56,7 +56,7 @@ class EditingTest : public EditorSessionTest {
  protected:
   // Puts font.fon with these bytes (zeros when empty) on disk, loads it and draws the frame.
   void Load(int height, std::string bytes = {}) {
-    if (bytes.empty()) bytes.assign(TableSize(height), '\0');
+    if (bytes.empty()) bytes.assign(TableSize(kDefaultGlyphWidth, height), '\0');
     WriteWholeFile("font.fon", bytes);
     keys.Reset();
     editor = EditorState{};
@@ -66,7 +66,7 @@ class EditingTest : public EditorSessionTest {
     ZeroFill(font);
     OpenConsole(*console, keys, 80, 25);
     LoadFont(font, *console, "font.fon");
-    DrawFrame(*console, font.fileName, font.height);
+    DrawFrame(*console, font.fileName, kDefaultGlyphWidth, font.height);
   }
 
   // Runs the loop on `script` followed by F3, which must leave it with every key used.
@@ -76,13 +76,10 @@ class EditingTest : public EditorSessionTest {
     EXPECT_EQ(keys.KeysLeft(), 0u);
   }
 
-  // Every glyph byte the editor can change: the current table and the 8-row table that the
-  // rotations work on.
+  // Every glyph byte the editor can change.
   std::vector<std::uint8_t> AllGlyphs() const {
-    std::vector<std::uint8_t> bytes(font.glyphs8.begin(), font.glyphs8.end());
     auto table = CurrentTable(font);
-    bytes.insert(bytes.end(), table.begin(), table.end());
-    return bytes;
+    return {table.begin(), table.end()};
   }
   std::vector<std::uint8_t> Glyph(std::uint8_t code) const {
     auto rows = CurrentGlyph(font, code);

@@ -53,13 +53,14 @@ TEST_P(EditorLayout, EveryElementInItsPlaceAndColours) {
   const LayoutCase& layout = GetParam();
   Open(80, 25);
   FontStore font;
+  font.width = kDefaultGlyphWidth;
   font.height = static_cast<std::uint8_t>(layout.fontHeight);
-  for (int row = 1; row <= font.height; ++row) GlyphByte(font, 65, row) = kGlyphRows[row - 1];
+  for (int row = 1; row <= font.height; ++row) GlyphRow(font, 65, row)[0] = kGlyphRows[row - 1];
   EditorState editor{.currentCode = 65, .cursorRow = 3, .cursorColumn = 2};
   editor.locked = true;
   editor.glcdMode = font.height == 8;
 
-  DrawFrame(*console, "demo.fon", font.height);
+  DrawFrame(*console, "demo.fon", kDefaultGlyphWidth, font.height);
   DrawGrid(*console, font, editor.currentCode);
   DrawStatus(*console, editor);
   MoveMarkers(*console, editor);
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, EditorLayout,
 
 TEST_F(EditorScreen, FrameFollowsALargerScreen) {
   Open(100, 30);
-  DrawFrame(*console, "big.fon", 16);
+  DrawFrame(*console, "big.fon", kDefaultGlyphWidth, 16);
   EXPECT_EQ(RowText(*console, 1).substr(0, 69), kBannerRow + " ");
   ExpectCells(1, 28, kHelp1 + " ", Colours(4, 7));
   ExpectCells(1, 29, kHelp2 + "  ", Colours(4, 7));
@@ -209,7 +210,7 @@ TEST_F(EditorScreen, FrameFollowsALargerScreen) {
 TEST_F(EditorScreen, FileNameTooLongForItsRowIsCutByTheEditingWindow) {
   Open(80, 25);
   const std::string name = "fonts-for-a-long-directory-name/" + std::string(60, 'x') + ".fon";
-  DrawFrame(*console, name, 8);
+  DrawFrame(*console, name, kDefaultGlyphWidth, 8);
   EXPECT_EQ(RowText(*console, 2), ("Editing file \"" + name).substr(0, 80));
   ExpectCells(1, 3, std::string(80, ' '), Colours(14, 0));
   ExpectCells(1, 23, kHelp1 + " ", Colours(4, 7));
@@ -227,7 +228,7 @@ TEST_F(EditorScreen, StatusLineShowsCodeAndFilteredCharacter) {
                         {65, "View ASCII character  65 \"A\""},
                         {255, "View ASCII character 255 \"\xFF\""}};
   Open(80, 25);
-  DrawFrame(*console, "f.fon", 8);
+  DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 8);
   for (const Case& c : cases) {
     EditorState editor{.currentCode = c.code};
     DrawStatus(*console, editor);
@@ -247,7 +248,7 @@ TEST_F(EditorScreen, LockAndGlcdFieldsOverwriteEveryEarlierState) {
                         {true, true, false, "LOCKED ON ", "    "},
                         {false, true, false, "          ", "    "}};
   Open(80, 25);
-  DrawFrame(*console, "f.fon", 8);
+  DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 8);
   for (const Case& c : cases) {
     EditorState editor;
     editor.locked = c.locked;
@@ -262,7 +263,7 @@ TEST_F(EditorScreen, LockAndGlcdFieldsOverwriteEveryEarlierState) {
 
 TEST_F(EditorScreen, MarkersAreErasedBeforeTheyAreRedrawn) {
   Open(80, 25);
-  DrawFrame(*console, "f.fon", 14);
+  DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 14);
   EditorState editor{.cursorRow = 12, .cursorColumn = 8};
   MoveMarkers(*console, editor);
   ExpectCells(48, 17, "12", Colours(10, 0));
@@ -286,7 +287,7 @@ TEST_F(EditorScreen, MarkersAreErasedBeforeTheyAreRedrawn) {
 
 TEST_F(EditorScreen, CellIsDrawnUnderTheCursorWhichStaysOnIt) {
   Open(80, 25);
-  DrawFrame(*console, "f.fon", 16);
+  DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 16);
   PlaceCursor(*console, 16, 8);
   EXPECT_EQ(console->cursorColumn, 57);
   EXPECT_EQ(console->cursorRow, 21);
@@ -302,10 +303,11 @@ TEST_F(EditorScreen, CellIsDrawnUnderTheCursorWhichStaysOnIt) {
 TEST_F(EditorScreen, GridOfSixteenRowsDoesNotScrollTheWindow) {
   Open(80, 25);
   FontStore font;
+  font.width = kDefaultGlyphWidth;
   font.height = 16;
-  GlyphByte(font, 0, 1) = 0xFF;
-  GlyphByte(font, 0, 16) = 0x80;
-  DrawFrame(*console, "f.fon", 16);
+  GlyphRow(font, 0, 1)[0] = 0xFF;
+  GlyphRow(font, 0, 16)[0] = 0x80;
+  DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 16);
   DrawGrid(*console, font, 0);
   ExpectCells(50, 6, "@@@@@@@@", Colours(14, 0));
   ExpectCells(50, 21, "@.......", Colours(14, 0));
@@ -317,7 +319,7 @@ TEST_F(EditorScreen, GridOfSixteenRowsDoesNotScrollTheWindow) {
 
 TEST_F(EditorScreen, CopyPromptIsShownThenBlanked) {
   Open(80, 25);
-  DrawFrame(*console, "f.fon", 8);
+  DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 8);
   ShowCopyPrompt(*console);
   ExpectCells(1, 17, "Press char to copy from (or INS to cancel)", Colours(14, 0));
   EXPECT_EQ(console->cursorColumn, 43);

@@ -28,7 +28,7 @@ class Preview : public EditingTest, public ::testing::WithParamInterface<int> {
   // and 'F' are full, and must not show.
   std::string MarkedFont() const {
     const int h = Height();
-    std::string bytes(TableSize(h), '\0');
+    std::string bytes(TableSize(kDefaultGlyphWidth, h), '\0');
     auto row = [&](char code, int r) -> char& { return bytes[code * h + r - 1]; };
     for (int r = 1; r <= h; ++r) row('@', r) = row('F', r) = char(0xFF);
     row('A', 1) = char(0x80);
@@ -100,15 +100,15 @@ TEST_P(Preview, FollowsTheCurrentCodeAndWrapsAroundTheCodes) {
   Load(Height());
   keys.Before(1, [&] { EXPECT_EQ(Area()[0], Row({{3, kUpper}, {18, kUpper}, {40, kLower}})); });
   keys.Before(0, [&] {
-    GlyphByte(font, 255, 1) = 0x20;
-    GlyphByte(font, 1, 1) = 0x40;
-    GlyphByte(font, 3, 2) = 0x01;
+    GlyphRow(font, 255, 1)[0] = 0x20;
+    GlyphRow(font, 1, 1)[0] = 0x40;
+    GlyphRow(font, 3, 2)[0] = 0x01;
   });
   EditThenLeave(kAltP + kAltP, 1);
 }
 
 TEST_P(Preview, TakesHalfAsManyRowsAsTheGlyph) {
-  Load(Height(), std::string(TableSize(Height()), '\xFF'));
+  Load(Height(), std::string(TableSize(kDefaultGlyphWidth, Height()), '\xFF'));
   keys.Before(1, [&] {
     std::vector<std::string> area = Area();
     for (int row = 0; row < 9; ++row)

@@ -18,7 +18,7 @@ using namespace testing;
 
 // A font with one pixel on in the glyph of "0", the code editing starts on by default.
 std::string StartFont() {
-  std::string bytes(TableSize(8), '\0');
+  std::string bytes(TableSize(kDefaultGlyphWidth, 8), '\0');
   bytes['0' * 8] = char(0x80);
   return bytes;
 }
@@ -94,7 +94,7 @@ TEST_F(RunEditorTest, StartUpResetsTheFlagsThatLastTheWholeRun) {
   editor.locked = true;
   editor.lockValue = false;
   editor.glcdMode = true;
-  font.glyphs16.fill(0xFF);
+  font.glyphs.fill(0xFF);
   keys.Before(0, [&] {
     EXPECT_EQ(CellsText(*console, 10, 14, 16), std::string(16, ' '));
     EXPECT_EQ(CellsText(*console, 50, 6, 8), "@.......");
@@ -103,7 +103,8 @@ TEST_F(RunEditorTest, StartUpResetsTheFlagsThatLastTheWholeRun) {
   EXPECT_FALSE(editor.locked);
   EXPECT_TRUE(editor.lockValue);
   EXPECT_FALSE(editor.glcdMode);
-  EXPECT_EQ(font.glyphs16[0], 0);
+  EXPECT_EQ(font.glyphs[0], 0);
+  EXPECT_EQ(font.glyphs.back(), 0) << "the whole table is zeroed before loading";
 }
 
 TEST_F(RunEditorTest, ChangedFontAsksOnceInTheEditingWindow) {
@@ -147,7 +148,7 @@ TEST_F(RunEditorTest, OnlyYesSavesTheChangedFont) {
 }
 
 TEST_F(RunEditorTest, RotationOfATallFontAsksAlthoughNoGlyphChanged) {
-  WriteWholeFile("font.fon", std::string(TableSize(14), '\x55'));
+  WriteWholeFile("font.fon", std::string(TableSize(kDefaultGlyphWidth, 14), '\x55'));
   keys.Before(2, [&] { EXPECT_EQ(CellsText(*console, 20, 13, 17), "Font has changed."); });
   Run(std::string("\x1a") + kF3 + "n");
 }
@@ -173,7 +174,7 @@ TEST_F(RunEditorTest, TooSmallScreenEndsBeforeDrawingAndKeepsANewFont) {
       EXPECT_EQ(exit.exitCode, 1);
     }
     EXPECT_EQ(RowText(*console, 2).substr(0, c.message.size()), c.message);
-    EXPECT_EQ(ReadWholeFile("font.fon").size(), TableSize(font.height));
+    EXPECT_EQ(ReadWholeFile("font.fon").size(), TableSize(kDefaultGlyphWidth, font.height));
     EXPECT_TRUE(std::filesystem::exists("font.inc"));
   }
 }
@@ -184,7 +185,7 @@ TEST_F(RunEditorTest, SmallestScreenOfEachHeightIsEnough) {
   };
   for (Case c : {Case{8, 20}, Case{14, 23}, Case{16, 25}}) {
     ScratchDirectory perCase;
-    WriteWholeFile("font.fon", std::string(TableSize(c.height), '\0'));
+    WriteWholeFile("font.fon", std::string(TableSize(kDefaultGlyphWidth, c.height), '\0'));
     keys.Reset();
     CloseFontFile(font.fontFile);
     keys.Before(2, [&] {

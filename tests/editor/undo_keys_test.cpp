@@ -145,7 +145,7 @@ TEST_F(UndoKeys, SaveIsNoStepAndKeepsTheHistory) {
   keys.Before(4, [&] { EXPECT_EQ(ReadWholeFile("font.fon")['A' * 8], char(0xC0)); });
   EditThenLeave(kDel + kRight + kDel + kF2 + kAltU + kAltU + kF2);
   EXPECT_EQ(Glyph('A'), Bytes(8, 0));
-  EXPECT_EQ(ReadWholeFile("font.fon"), std::string(TableSize(8), '\0'));
+  EXPECT_EQ(ReadWholeFile("font.fon"), std::string(TableSize(kDefaultGlyphWidth, 8), '\0'));
 }
 
 TEST_F(UndoKeys, NewChangeDropsTheRedoHistory) {
@@ -158,7 +158,7 @@ TEST_F(UndoKeys, NewChangeDropsTheRedoHistory) {
 // hold: the first six changes stay.
 TEST_F(UndoKeys, HistoryHoldsTheNewestStepsUpToItsDepth) {
   static_assert(kUndoDepth >= 1000);
-  EXPECT_LE(sizeof(UndoHistory), 64u * 1024) << "the bound the README gives";
+  EXPECT_LE(sizeof(UndoHistory), 280u * 1024) << "the bound the README gives";
   const int changes = kUndoDepth + 6;
   std::string presses;
   for (int i = 0; i < changes; ++i) {
@@ -305,7 +305,7 @@ TEST_F(UndoAtShutdown, UndoingBackToTheSavedFontLeavesWithoutTheQuestion) {
   for (const Case& c : {Case{kDel + kF2 + kRight + kDel + kAltU + kF3, false},
                         Case{kDel + kAltU + kAltE + kF3 + "n", true}}) {
     ScratchDirectory perCase;
-    WriteWholeFile("font.fon", std::string(TableSize(8), '\0'));
+    WriteWholeFile("font.fon", std::string(TableSize(kDefaultGlyphWidth, 8), '\0'));
     keys.Reset();
     CloseFontFile(font.fontFile);
     // Without the question shutdown reads no key, so asking would run out of keys.

@@ -20,7 +20,7 @@ namespace {
 using namespace testing;
 
 std::string CountingFont() {
-  std::string bytes(TableSize(8), '\0');
+  std::string bytes(TableSize(kDefaultGlyphWidth, 8), '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 5 + i / 8);
   return bytes;
 }

@@ -39,8 +39,9 @@ class SaveFontTest : public ScratchDirectoryTest {
   // An open font of `height` rows named `fileName`, its file holding `fileBytes`.
   FontStore& OpenFont(int height, const std::string& fileName = "x.fon",
                       std::string fileBytes = {}) {
-    if (fileBytes.empty()) fileBytes.assign(TableSize(height), '\0');
+    if (fileBytes.empty()) fileBytes.assign(TableSize(kDefaultGlyphWidth, height), '\0');
     WriteWholeFile(fileName, fileBytes);
+    font_->width = kDefaultGlyphWidth;
     font_->height = static_cast<std::uint8_t>(height);
     font_->fileName = fileName;
     font_->fontFile.fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
@@ -50,7 +51,7 @@ class SaveFontTest : public ScratchDirectoryTest {
 
   void SetGlyph(std::uint8_t code, const std::vector<std::uint8_t>& rows) {
     for (std::size_t row = 0; row < rows.size(); ++row)
-      GlyphByte(*font_, code, static_cast<int>(row) + 1) = rows[row];
+      GlyphRow(*font_, code, static_cast<int>(row) + 1)[0] = rows[row];
   }
 
   std::string TableBytes() const {
@@ -212,7 +213,7 @@ TEST_F(SaveFontTest, GlcdModeKeepsAllColumnsWhenColumnsOneAndEightAreUsed) {
 TEST_F(SaveFontTest, GlcdSaveLeavesTheGlyphsAsEditedAndClearsModified) {
   OpenFont(8);
   std::string pattern = PatternBytes(2048, 5);
-  std::copy(pattern.begin(), pattern.end(), font_->glyphs8.begin());
+  std::copy(pattern.begin(), pattern.end(), CurrentTable(*font_).begin());
   font_->modified = true;
   SaveFont(*font_, *screen_.console, true);
 
@@ -227,7 +228,7 @@ TEST_F(SaveFontTest, SavingTwiceGivesIdenticalFiles) {
     font_ = std::make_unique<FontStore>();
     OpenFont(8);
     std::string pattern = PatternBytes(2048, 11);
-    std::copy(pattern.begin(), pattern.end(), font_->glyphs8.begin());
+    std::copy(pattern.begin(), pattern.end(), CurrentTable(*font_).begin());
     SaveFont(*font_, *screen_.console, glcdMode);
     std::string binary = ReadWholeFile("x.fon");
     std::string include = ReadWholeFile("x.inc");
@@ -244,7 +245,7 @@ TEST_F(SaveFontTest, BytesAfterTheTableStayAsTheyWere) {
   std::string original = PatternBytes(4096 + 255, 3);
   OpenFont(16, "x.fon", original);
   std::string edited = PatternBytes(4096, 200);
-  std::copy(edited.begin(), edited.end(), font_->glyphs16.begin());
+  std::copy(edited.begin(), edited.end(), CurrentTable(*font_).begin());
   SaveFont(*font_, *screen_.console, false);
 
   std::string saved = ReadWholeFile("x.fon");
@@ -304,7 +305,7 @@ TEST_F(SaveFontTest, AnIncludeFileThatCannotBeCreatedEndsWithCodeOneAfterTheBina
   }
   EXPECT_EQ(RowText(*screen_.console, 11).substr(19, 36), "ERROR: Cannot create ASCII font file");
   EXPECT_EQ(ReadWholeFile("x.fon"), TableBytes());
-  EXPECT_EQ(GlyphByte(*font_, 65, 1), 24);
+  EXPECT_EQ(GlyphRow(*font_, 65, 1)[0], 24);
 }
 
 TEST_F(SaveFontTest, AFullDiskWhileWritingTheIncludeFileIsAnUnhandledFailure) {

@@ -129,7 +129,8 @@ TEST_F(LoadFontTest, TheHeightFollowsFromTheSizeAndExtraBytesAreAccepted) {
     EXPECT_TRUE(font_->fontFile.IsOpen());
     EXPECT_FALSE(font_->modified);
     auto table = CurrentTable(*font_);
-    EXPECT_EQ(std::string(table.begin(), table.end()), bytes.substr(0, TableSize(height)));
+    EXPECT_EQ(std::string(table.begin(), table.end()),
+              bytes.substr(0, TableSize(kDefaultGlyphWidth, height)));
     EXPECT_EQ(Screen(), "\n\n\n\n");
   }
   // Loading an existing font writes nothing.
@@ -174,7 +175,7 @@ TEST_F(LoadFontTest, TheSizePromptCreatesTheChosenFontAtOnce) {
     EXPECT_EQ(font_->fileName, "new.fon");
     EXPECT_TRUE(font_->fontFile.IsOpen());
     EXPECT_FALSE(font_->modified);
-    EXPECT_EQ(ReadWholeFile("new.fon"), std::string(TableSize(height), '\0'));
+    EXPECT_EQ(ReadWholeFile("new.fon"), std::string(TableSize(kDefaultGlyphWidth, height), '\0'));
     EXPECT_EQ(SplitLines(ReadWholeFile("new.inc")).size(),
               4u + 256u * (3u + static_cast<unsigned>(height)) + 2u);
     auto table = CurrentTable(*font_);

@@ -14,30 +14,48 @@ using Rows8 = std::array<std::uint8_t, 8>;
 
 Rows8 Glyph8Of(const FontStore& font, std::uint8_t code) {
   Rows8 rows{};
-  std::copy_n(font.glyphs8.begin() + code * 8, 8, rows.begin());
+  std::ranges::copy(CurrentGlyph(font, code), rows.begin());
   return rows;
 }
 
 void SetGlyph8(FontStore& font, std::uint8_t code, const Rows8& rows) {
-  std::copy(rows.begin(), rows.end(), font.glyphs8.begin() + code * 8);
+  std::ranges::copy(rows, CurrentGlyph(font, code).begin());
 }
 
-bool Pixel8(const Rows8& rows, int row, int column) {
-  return (rows[row - 1] & ColumnMask(column)) != 0;
-}
-
-// Every byte pattern shows up somewhere in a font of seeded random glyphs.
-void FillVaried(std::span<std::uint8_t> table, unsigned seed) {
+// Every byte pattern shows up somewhere in a font of seeded random glyphs; the bits past a
+// row's last column stay 0, as in every font the program holds.
+void FillVaried(FontStore& font, unsigned seed) {
   std::mt19937 random(seed);
-  for (auto& byte : table) byte = static_cast<std::uint8_t>(random());
+  for (auto& byte : CurrentTable(font)) byte = static_cast<std::uint8_t>(random());
+  ClearPadBits(font);
 }
 
-FontStore& FreshFont(int height) {
+FontStore& FreshFont(int height, int width = kDefaultGlyphWidth) {
   static FontStore font;
   ZeroFill(font);
+  font.width = static_cast<std::uint8_t>(width);
   font.height = static_cast<std::uint8_t>(height);
   font.modified = false;
   return font;
+}
+
+std::vector<std::uint8_t> TableOf(const FontStore& font) {
+  auto table = CurrentTable(font);
+  return {table.begin(), table.end()};
+}
+
+// Column 9 of a wide glyph is bit 7 of the row's second byte, and so on.
+TEST(PixelOperations, ColumnsOfWideGlyphsRunOnIntoTheNextByte) {
+  FontStore& font = FreshFont(13, 17);
+  TogglePixel(font, 200, 13, 9);
+  TogglePixel(font, 200, 13, 17);
+  TogglePixel(font, 200, 1, 8);
+  EXPECT_EQ(std::vector(GlyphRow(font, 200, 13).begin(), GlyphRow(font, 200, 13).end()),
+            (std::vector<std::uint8_t>{0x00, 0x80, 0x80}));
+  EXPECT_EQ(GlyphRow(font, 200, 1)[0], 0x01);
+  EXPECT_EQ(CurrentGlyph(font, 200).size(), 13u * 3u);
+  EXPECT_TRUE(PixelIsOn(font, 200, 13, 17));
+  EXPECT_FALSE(PixelIsOn(font, 200, 13, 16));
 }
 
 TEST(PixelOperations, ColumnMasksRunFromBit7ToBit0) {
@@ -45,7 +63,7 @@ TEST(PixelOperations, ColumnMasksRunFromBit7ToBit0) {
     for (int column = 1; column <= 8; ++column) {
       FontStore& font = FreshFont(height);
       EXPECT_TRUE(TogglePixel(font, 65, 3, column));
-      EXPECT_EQ(GlyphByte(font, 65, 3), 0x80 >> (column - 1)) << "height " << height;
+      EXPECT_EQ(GlyphRow(font, 65, 3)[0], 0x80 >> (column - 1)) << "height " << height;
       EXPECT_TRUE(PixelIsOn(font, 65, 3, column));
       EXPECT_TRUE(font.modified);
     }
@@ -56,11 +74,11 @@ TEST(PixelOperations, ColumnMasksRunFromBit7ToBit0) {
 
 TEST(PixelOperations, ToggleTwiceRestoresTheByteAndStaysModified) {
   FontStore& font = FreshFont(16);
-  GlyphByte(font, 200, 16) = 0x5A;
+  GlyphRow(font, 200, 16)[0] = 0x5A;
   EXPECT_FALSE(TogglePixel(font, 200, 16, 2));
-  EXPECT_EQ(GlyphByte(font, 200, 16), 0x1A);
+  EXPECT_EQ(GlyphRow(font, 200, 16)[0], 0x1A);
   EXPECT_TRUE(TogglePixel(font, 200, 16, 2));
-  EXPECT_EQ(GlyphByte(font, 200, 16), 0x5A);
+  EXPECT_EQ(GlyphRow(font, 200, 16)[0], 0x5A);
   EXPECT_TRUE(font.modified);
 }
 
@@ -82,9 +100,9 @@ TEST(PixelOperations, WritesThatChangeNothingStillSetModified) {
   };
   for (const Case& c : cases) {
     FontStore& font = FreshFont(8);
-    GlyphByte(font, 9, 2) = c.before;
+    GlyphRow(font, 9, 2)[0] = c.before;
     c.operation(font);
-    EXPECT_EQ(GlyphByte(font, 9, 2), c.after) << c.name;
+    EXPECT_EQ(GlyphRow(font, 9, 2)[0], c.after) << c.name;
     EXPECT_TRUE(font.modified) << c.name;
   }
 }
@@ -114,25 +132,35 @@ TEST(Rotations, TurnTheWorkedExamples) {
 }
 
 TEST(Rotations, MovePixelsAsQuarterTurnsOnEveryGlyph) {
-  FontStore& font = FreshFont(8);
-  FillVaried(font.glyphs8, 1);
-  const auto before = font.glyphs8;
-  RotAllRight(font);
-  for (int code = 0; code < kGlyphCount; ++code) {
-    Rows8 old{}, turned = Glyph8Of(font, static_cast<std::uint8_t>(code));
-    std::copy_n(before.begin() + code * 8, 8, old.begin());
-    for (int r = 1; r <= 8; ++r)
-      for (int c = 1; c <= 8; ++c)
-        ASSERT_EQ(Pixel8(turned, r, c), Pixel8(old, 9 - c, r)) << code << " " << r << "," << c;
+  for (int side : {1, 2, 5, 8, 9, 16, 17, 31, 32}) {
+    SCOPED_TRACE(side);
+    FontStore& font = FreshFont(side, side);
+    FillVaried(font, 1);
+    const auto before = TableOf(font);
+    const auto bytes = GlyphBytes(font);
+    RotAllRight(font);
+    for (int code = 0; code < kGlyphCount; code += 17) {
+      auto old = std::span(before).subspan(code * bytes, bytes);
+      auto turned = CurrentGlyph(font, static_cast<std::uint8_t>(code));
+      for (int r = 1; r <= side; ++r)
+        for (int c = 1; c <= side; ++c)
+          ASSERT_EQ(GlyphPixel(turned, side, r, c), GlyphPixel(old, side, side + 1 - c, r))
+              << code << " " << r << "," << c;
+    }
+    RotAllLeft(font);
+    EXPECT_EQ(TableOf(font), before);
+    RotLeft(font, 3);
+    auto old = std::span(before).subspan(3 * bytes, bytes);
+    for (int r = 1; r <= side; ++r)
+      for (int c = 1; c <= side; ++c)
+        ASSERT_EQ(PixelIsOn(font, 3, r, c), GlyphPixel(old, side, c, side + 1 - r));
   }
-  RotAllLeft(font);
-  EXPECT_EQ(font.glyphs8, before);
 }
 
 TEST(Rotations, FourTurnsAndOppositeTurnsRestoreTheGlyph) {
   FontStore& font = FreshFont(8);
-  FillVaried(font.glyphs8, 2);
-  const auto before = font.glyphs8;
+  FillVaried(font, 2);
+  const auto before = TableOf(font);
   for (int code = 0; code < kGlyphCount; ++code) {
     auto c = static_cast<std::uint8_t>(code);
     for (int turn = 0; turn < 4; ++turn) RotLeft(font, c);
@@ -140,31 +168,41 @@ TEST(Rotations, FourTurnsAndOppositeTurnsRestoreTheGlyph) {
     RotLeft(font, c);
     RotRight(font, c);
   }
-  EXPECT_EQ(font.glyphs8, before);
+  EXPECT_EQ(TableOf(font), before);
 }
 
-TEST(Rotations, LeaveTallFontsAloneButSetModified) {
+// A quarter turn of a glyph that is not square would not fit its own cell: the turns change
+// nothing there, and still count as a change, as on the 8x14 and 8x16 fonts.
+TEST(Rotations, LeaveGlyphsThatAreNotSquareAloneButSetModified) {
   const std::function<void(FontStore&)> rotations[] = {
       [](FontStore& f) { RotLeft(f, 65); }, [](FontStore& f) { RotRight(f, 65); },
       [](FontStore& f) { RotAllLeft(f); }, [](FontStore& f) { RotAllRight(f); }};
-  for (int height : {14, 16}) {
+  for (auto [width, height] : {std::pair{8, 14}, {8, 16}, {5, 7}, {9, 8}, {16, 32}, {32, 31}}) {
     for (const auto& rotate : rotations) {
-      FontStore& font = FreshFont(height);
-      FillVaried(CurrentTable(font), 3);
-      std::vector<std::uint8_t> before(CurrentTable(font).begin(), CurrentTable(font).end());
+      FontStore& font = FreshFont(height, width);
+      FillVaried(font, 3);
+      EXPECT_FALSE(CanTurnGlyphs(font));
+      const auto before = TableOf(font);
       rotate(font);
-      EXPECT_TRUE(std::ranges::equal(CurrentTable(font), before)) << "height " << height;
+      EXPECT_EQ(TableOf(font), before) << width << "x" << height;
       EXPECT_TRUE(font.modified);
     }
   }
 }
 
-class ClipboardTest : public ::testing::TestWithParam<int> {
+struct Shape {
+  int width, height;
+};
+
+class ClipboardTest : public ::testing::TestWithParam<Shape> {
  protected:
   void SetUp() override {
-    font_ = &FreshFont(GetParam());
-    FillVaried(CurrentTable(*font_), 4);
+    font_ = &FreshFont(GetParam().height, GetParam().width);
+    FillVaried(*font_, 4);
     clipboard_ = GlyphClipboard{};
+  }
+  std::vector<std::uint8_t> Blank() const {
+    return std::vector<std::uint8_t>(GlyphBytes(*font_), 0);
   }
   std::vector<std::uint8_t> Glyph(std::uint8_t code) const {
     auto rows = CurrentGlyph(*font_, code);
@@ -176,7 +214,7 @@ class ClipboardTest : public ::testing::TestWithParam<int> {
 
 TEST_P(ClipboardTest, PasteOfBlankClipboardBlanksTheGlyph) {
   Paste(*font_, clipboard_, 65);
-  EXPECT_EQ(Glyph(65), std::vector<std::uint8_t>(GetParam(), 0));
+  EXPECT_EQ(Glyph(65), Blank());
   EXPECT_TRUE(font_->modified);
 }
 
@@ -193,7 +231,7 @@ TEST_P(ClipboardTest, CopyThenPasteDuplicatesAndKeepsTheClipboard) {
 
 TEST_P(ClipboardTest, SwapWithBlankClipboardThenSwapBackRestoresBoth) {
   const auto glyph = Glyph(65);
-  const std::vector<std::uint8_t> blank(GetParam(), 0);
+  const std::vector<std::uint8_t> blank = Blank();
   SwapWithClipboard(*font_, clipboard_, 65);
   EXPECT_EQ(Glyph(65), blank);
   EXPECT_TRUE(font_->modified);
@@ -223,7 +261,9 @@ TEST_P(ClipboardTest, CopyGlyphCopiesAndCopyOntoItselfStillSetsModified) {
   EXPECT_TRUE(font_->modified);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, ClipboardTest, ::testing::Values(8, 14, 16));
+INSTANTIATE_TEST_SUITE_P(Shapes, ClipboardTest,
+                         ::testing::Values(Shape{8, 8}, Shape{8, 14}, Shape{8, 16}, Shape{1, 1},
+                                           Shape{5, 7}, Shape{17, 13}, Shape{32, 32}));
 
 }  // namespace
 }  // namespace kestrova

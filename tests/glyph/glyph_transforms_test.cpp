@@ -21,9 +21,10 @@ constexpr std::uint8_t kCode = 'd';
 
 Rows Prefix(const Rows& rows, int height) { return {rows.begin(), rows.begin() + height}; }
 
-FontStore& FontWithGlyph(int height, const Rows& glyph) {
+FontStore& FontWithGlyph(int height, const Rows& glyph, int width = kDefaultGlyphWidth) {
   static FontStore font;
   ZeroFill(font);
+  font.width = static_cast<std::uint8_t>(width);
   font.height = static_cast<std::uint8_t>(height);
   std::ranges::copy(glyph, CurrentGlyph(font, kCode).begin());
   font.modified = false;
@@ -100,13 +101,13 @@ std::vector<TransformCase> TransformCases() {
 TEST(GlyphTransforms, ReshapeTheCurrentGlyphOnly) {
   for (const TransformCase& c : TransformCases()) {
     FontStore& font = FontWithGlyph(c.height, Prefix(kAsymmetric, c.height));
-    GlyphByte(font, kCode - 1, c.height) = 0xA5;
-    GlyphByte(font, kCode + 1, 1) = 0x5A;
+    GlyphRow(font, kCode - 1, c.height)[0] = 0xA5;
+    GlyphRow(font, kCode + 1, 1)[0] = 0x5A;
     c.transform(font, kCode);
     EXPECT_EQ(GlyphOf(font), c.expected) << c.name << " at " << c.height << " rows";
     EXPECT_TRUE(font.modified) << c.name;
-    EXPECT_EQ(GlyphByte(font, kCode - 1, c.height), 0xA5) << c.name << ": neighbour below";
-    EXPECT_EQ(GlyphByte(font, kCode + 1, 1), 0x5A) << c.name << ": neighbour above";
+    EXPECT_EQ(GlyphRow(font, kCode - 1, c.height)[0], 0xA5) << c.name << ": neighbour below";
+    EXPECT_EQ(GlyphRow(font, kCode + 1, 1)[0], 0x5A) << c.name << ": neighbour above";
   }
 }
 
@@ -144,7 +145,7 @@ TEST(GlyphTransforms, SlidesRoundTheWholeGlyphGiveItBack) {
     const Rows glyph = Random(height, static_cast<unsigned>(height));
     for (const Law& law : laws) {
       FontStore& font = FontWithGlyph(height, glyph);
-      const int steps = law.alongColumns ? GlyphWidth(font) : height;
+      const int steps = law.alongColumns ? font.width : height;
       for (int step = 1; step <= steps; ++step) {
         law.slide(font, kCode);
         if (step < steps) {
@@ -181,6 +182,136 @@ TEST(GlyphTransforms, MirrorThenFlipIsTheHalfTurnOfTwoQuarterTurns) {
     RotLeft(font, kCode);
     EXPECT_EQ(GlyphOf(font), halfTurn) << "seed " << seed;
   }
+}
+
+// The laws of the reshaping keys at every shape, from one pixel to 32x32: across byte ends,
+// at odd widths whose last byte is partly pad, and at heights of one row.
+class ReshapingLaws : public ::testing::Test {
+ protected:
+  static constexpr int kWidths[] = {1, 5, 7, 8, 9, 15, 16, 17, 31, 32};
+  static constexpr int kHeights[] = {1, 7, 8, 13, 16, 32};
+
+  // A random glyph of the shape, its pad bits 0, in a font whose neighbours are full.
+  FontStore& FontOfShape(int width, int height, unsigned seed) {
+    static FontStore font;
+    font.width = static_cast<std::uint8_t>(width);
+    font.height = static_cast<std::uint8_t>(height);
+    std::mt19937 random(seed);
+    for (auto& byte : CurrentTable(font)) byte = static_cast<std::uint8_t>(random());
+    ClearPadBits(font);
+    font.modified = false;
+    return font;
+  }
+
+  template <typename Law>
+  void ForEveryShape(Law law) {
+    for (int width : kWidths)
+      for (int height : kHeights) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        FontStore& font = FontOfShape(width, height, static_cast<unsigned>(width * 64 + height));
+        const Rows table(CurrentTable(font).begin(), CurrentTable(font).end());
+        law(font, table);
+      }
+  }
+
+  static Rows TableOf(const FontStore& font) {
+    return Rows(CurrentTable(font).begin(), CurrentTable(font).end());
+  }
+
+  static void Repeat(FontStore& font, Transform transform, int times) {
+    for (int i = 0; i < times; ++i) transform(font, kCode);
+  }
+};
+
+TEST_F(ReshapingLaws, SlidesAcrossTheWholeWidthOrHeightGiveTheGlyphBack) {
+  ForEveryShape([](FontStore& font, const Rows& table) {
+    Repeat(font, SlideRight, font.width);
+    EXPECT_EQ(TableOf(font), table) << "right";
+    Repeat(font, SlideLeft, font.width);
+    EXPECT_EQ(TableOf(font), table) << "left";
+    Repeat(font, SlideDown, font.height);
+    EXPECT_EQ(TableOf(font), table) << "down";
+    Repeat(font, SlideUp, font.height);
+    EXPECT_EQ(TableOf(font), table) << "up";
+  });
+}
+
+TEST_F(ReshapingLaws, MirrorFlipAndInvertTwiceAreIdentities) {
+  ForEveryShape([](FontStore& font, const Rows& table) {
+    for (Transform transform : {MirrorGlyph, FlipGlyph, InvertGlyph}) {
+      Repeat(font, transform, 2);
+      EXPECT_EQ(TableOf(font), table);
+    }
+  });
+}
+
+TEST_F(ReshapingLaws, FourQuarterTurnsAreTheIdentity) {
+  ForEveryShape([](FontStore& font, const Rows& table) {
+    Repeat(font, RotLeft, 4);
+    EXPECT_EQ(TableOf(font), table);
+    Repeat(font, RotRight, 4);
+    EXPECT_EQ(TableOf(font), table);
+  });
+}
+
+TEST_F(ReshapingLaws, MirrorThenFlipIsTheHalfTurnOnSquareGlyphs) {
+  ForEveryShape([](FontStore& font, const Rows& table) {
+    if (font.width != font.height) return;
+    MirrorGlyph(font, kCode);
+    FlipGlyph(font, kCode);
+    const Rows mirroredAndFlipped = TableOf(font);
+    std::ranges::copy(table, CurrentTable(font).begin());
+    Repeat(font, RotRight, 2);
+    EXPECT_EQ(TableOf(font), mirroredAndFlipped);
+  });
+}
+
+// Each pixel lands where the transform sends it, checked pixel by pixel; the bits past the
+// last column stay 0, also after invert, which turns every pixel on a blank glyph.
+TEST_F(ReshapingLaws, PixelsLandWhereTheyShouldAndPadBitsStayZero) {
+  ForEveryShape([](FontStore& font, const Rows& table) {
+    const int w = font.width, h = font.height;
+    const auto bytes = GlyphBytes(font);
+    const auto old = std::span(table).subspan(kCode * bytes, bytes);
+    struct Move {
+      Transform transform;
+      std::function<std::pair<int, int>(int, int)> from;  // new (row, column) -> old
+    };
+    const Move moves[] = {
+        {SlideRight,
+         [w](int r, int c) {
+           return std::pair{r, c == 1 ? w : c - 1};
+         }},
+        {SlideDown,
+         [h](int r, int c) {
+           return std::pair{r == 1 ? h : r - 1, c};
+         }},
+        {MirrorGlyph,
+         [w](int r, int c) {
+           return std::pair{r, w + 1 - c};
+         }},
+        {FlipGlyph,
+         [h](int r, int c) {
+           return std::pair{h + 1 - r, c};
+         }},
+    };
+    for (const Move& move : moves) {
+      std::ranges::copy(table, CurrentTable(font).begin());
+      move.transform(font, kCode);
+      for (int r = 1; r <= h; ++r)
+        for (int c = 1; c <= w; ++c) {
+          auto [oldRow, oldColumn] = move.from(r, c);
+          ASSERT_EQ(PixelIsOn(font, kCode, r, c), GlyphPixel(old, w, oldRow, oldColumn));
+        }
+    }
+    ClearGlyph(font, kCode);
+    InvertGlyph(font, kCode);
+    for (int r = 1; r <= h; ++r) {
+      const Rows row(GlyphRow(font, kCode, r).begin(), GlyphRow(font, kCode, r).end());
+      EXPECT_EQ(row.back(), LastByteMask(w)) << "row " << r;
+      EXPECT_EQ(RowBits(row, w), RowMask(w));
+    }
+  });
 }
 
 }  // namespace
