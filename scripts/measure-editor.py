@@ -5,7 +5,9 @@
   typing another character (a full grid redraw of an 8-row glyph); then for a cursor move and
   for Del again with the live preview (Alt+P) shown;
 - CPU clock ticks and context switches while the editor waits 3 seconds for a key;
-- the time from start to the first complete frame on an existing font, median.
+- the time from start to the first complete frame on an existing font, median;
+- the peak memory of the editing session above (VmHWM), and the system calls of one save
+  (F2) of an 8x16 font, traced by strace.
 
 Usage: measure-editor.py [BUILD_DIR]   (default: build)
 """
@@ -26,13 +28,14 @@ WIDTH, HEIGHT = 80, 25
 KEY_RUNS = 21
 START_RUNS = 21
 QUIET = 0.15  # seconds without output that end one response
-RIGHT, LEFT, DEL, F3 = b"\x1b[C", b"\x1b[D", b"\x1b[3~", b"\x1bOR"
+RIGHT, LEFT, DEL, F2, F3 = b"\x1b[C", b"\x1b[D", b"\x1b[3~", b"\x1bOQ", b"\x1bOR"
 ALT_P = b"\x1bp"
 FRAME_END = b"Ctrl-PgUp/Dn"  # the last help line is the last text of the first frame
 
 
-def start_editor(editor, directory, font_name):
-    """Runs the editor on a new pseudo-terminal; returns (pid, master fd, start time)."""
+def start_editor(editor, directory, font_name, trace_to=None):
+    """Runs the editor on a new pseudo-terminal, under strace writing to `trace_to` when
+    given; returns (pid, master fd, start time)."""
     started = time.perf_counter()
     pid, fd = pty.fork()
     if pid == 0:
@@ -40,7 +43,10 @@ def start_editor(editor, directory, font_name):
         os.chdir(directory)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
         env.pop("TMUX", None)
-        os.execve(editor, [editor, font_name, "A"], env)
+        command = [editor, font_name, "A"]
+        if trace_to:
+            command = ["/usr/bin/strace", "-qq", "-o", trace_to] + command
+        os.execve(command[0], command, env)
     return pid, fd, started
 
 
@@ -125,6 +131,39 @@ def cpu_ticks_and_switches(pid):
     return ticks, switches
 
 
+def peak_memory_kib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+def save_syscalls(editor, directory):
+    """The system calls between reading F2 and the next wait for a key, by name, when the
+    editor saves an 8x16 font."""
+    with open(os.path.join(directory, "tall.fon"), "wb") as f:
+        f.write(bytes(range(256)) * 16)
+    trace = os.path.join(directory, "save.trace")
+    pid, fd, _ = start_editor(editor, directory, "tall.fon", trace)
+    terminal = Terminal(fd)
+    terminal.response(0.5)
+    terminal.keystroke(F2)
+    stop_editor(pid, fd)
+    calls = []
+    with open(trace) as log:
+        lines = iter(log)
+        for line in lines:
+            if line.startswith('read(0, "\\33OQ"'):
+                break
+        for line in lines:
+            if line.startswith(("poll(", "ppoll(")):
+                break
+            calls.append(line.split("(", 1)[0] + ("" if "pwrite64" not in line and
+                         not line.startswith("write(") else " " + line.rsplit("= ", 1)[1].strip()))
+    return calls
+
+
 def median_bytes(terminal, keys):
     return statistics.median(terminal.keystroke(keys[i % len(keys)]) for i in range(KEY_RUNS))
 
@@ -154,7 +193,9 @@ def main():
         before = cpu_ticks_and_switches(pid)
         time.sleep(3)
         after = cpu_ticks_and_switches(pid)
+        peak = peak_memory_kib(pid)
         stop_editor(pid, fd)
+        save = save_syscalls(editor, directory)
 
         start_times = []
         for _ in range(START_RUNS):
@@ -176,6 +217,9 @@ def main():
     print("  context switches                    %5d   (target < 10)" % (after[1] - before[1]))
     print("start-up to the first complete frame, median of %d: %.1f ms (target < 20 ms)"
           % (START_RUNS, statistics.median(start_times)))
+    print("peak memory of the editing session: %d KiB (target about 2 MB)" % peak)
+    print("system calls of one 8x16 save (F2), with the bytes of each write: %d" % len(save))
+    print("  " + ", ".join(save))
 
 
 if __name__ == "__main__":
