@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -10,8 +10,8 @@
 
 // Chooses the mode from the first argument; everything else is the editor's.
 int main(int argc, char** argv) {
-  const std::string_view argument1 = argc > 1 ? argv[1] : "";
-  const std::string_view argument2 = argc > 2 ? argv[2] : "";
+  const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::string_view argument1 = words.empty() ? "" : words.front();
   if (argument1 == "--help") {
     std::fputs(kestrova::kHelpText.data(), stdout);
     return 0;
@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
     std::puts("kestrova " KESTROVA_VERSION);
     return 0;
   }
-  const std::vector<std::string_view> rest(argv + std::min(argc, 2), argv + argc);
+  const auto rest = std::span(words).subspan(words.empty() ? 0 : 1);
   if (argument1 == "--convert") return kestrova::RunConvert(rest);
   if (argument1 == "--show") return kestrova::RunShow(rest);
-  return kestrova::RunEditorProgram(argument1, argument2);
+  return kestrova::RunEditorProgram(words);
 }

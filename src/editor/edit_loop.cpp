@@ -42,13 +42,13 @@ void PaintUnderCursor(Editing& e) {
   PaintPixel(e.font, e.editor.currentCode, e.editor.cursorRow, e.editor.cursorColumn,
              e.editor.lockValue);
   RecordChange(e.history, e.font);
-  DrawCell(e.console, e.editor.cursorRow, e.editor.cursorColumn, e.editor.lockValue);
+  DrawCell(e.console, e.font, e.editor.cursorRow, e.editor.cursorColumn, e.editor.lockValue);
 }
 
 void RunPass(Editing& e) {
   DrawStatus(e.console, e.editor);
-  MoveMarkers(e.console, e.editor);
-  PlaceCursor(e.console, e.editor.cursorRow, e.editor.cursorColumn);
+  MoveMarkers(e.console, e.font, e.editor);
+  PlaceCursor(e.console, e.font, e.editor.cursorRow, e.editor.cursorColumn);
   if (e.editor.locked) PaintUnderCursor(e);
   if (e.commandStepOpen || !e.editor.locked) {
     CloseStep(e.history);
@@ -56,7 +56,7 @@ void RunPass(Editing& e) {
   }
   if (e.editor.previewShown) {
     DrawPreview(e.console, e.font, e.editor.currentCode);
-    PlaceCursor(e.console, e.editor.cursorRow, e.editor.cursorColumn);
+    PlaceCursor(e.console, e.font, e.editor.cursorRow, e.editor.cursorColumn);
   }
 }
 
@@ -93,7 +93,7 @@ Next WalkHistory(Editing& e, const UndoStep* (*walk)(UndoHistory&, FontStore&)) 
 
 void TogglePreview(Editing& e) {
   e.editor.previewShown = !e.editor.previewShown;
-  if (!e.editor.previewShown) ClearPreview(e.console);
+  if (!e.editor.previewShown) ClearPreview(e.console, e.font);
 }
 
 Next SelectCode(Editing& e, std::uint8_t code) {
@@ -162,7 +162,7 @@ void ToggleCursorPixel(Editing& e) {
   ChangeGlyph(e, [&] {
     on = TogglePixel(e.font, editor.currentCode, editor.cursorRow, editor.cursorColumn);
   });
-  DrawCell(e.console, editor.cursorRow, editor.cursorColumn, on);
+  DrawCell(e.console, e.font, editor.cursorRow, editor.cursorColumn, on);
   if (editor.locked) editor.lockValue = on;
 }
 

@@ -12,6 +12,7 @@
 #include "console/program_exit.h"
 #include "console/terminal_device.h"
 #include "console/terminal_environment.h"
+#include "editor/editor_arguments.h"
 #include "editor/editor_state.h"
 #include "editor/run_editor.h"
 #include "editor/undo_history.h"
@@ -44,7 +45,12 @@ void TellIfPossible(const std::string& line) {
 
 }  // namespace
 
-int RunEditorProgram(std::string_view argument1, std::string_view argument2) {
+int RunEditorProgram(std::span<const std::string_view> words) {
+  const EditorArguments arguments = ParseEditorArguments(words);
+  if (!arguments.Ok()) {
+    std::fprintf(stderr, "kestrova: %s\n", arguments.error.c_str());
+    return 1;
+  }
   TerminalDevice terminal;
   std::string whyNot;
   if (!terminal.Open(whyNot)) {
@@ -60,8 +66,8 @@ int RunEditorProgram(std::string_view argument1, std::string_view argument2) {
   try {
     const bool utf8Locale =
         LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-    int exitCode =
-        RunEditor(console, font, editor, clipboard, history, argument1, argument2, utf8Locale);
+    int exitCode = RunEditor(console, font, editor, clipboard, history, arguments.fontFile,
+                             arguments.startCharacter, utf8Locale, arguments.shape);
     return WithTerminalGivenBack(console, terminal, exitCode);
   } catch (const ProgramExit& exit) {
     return WithTerminalGivenBack(console, terminal, exit.exitCode);

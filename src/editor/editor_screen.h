@@ -41,7 +41,9 @@ int RequiredScreenWidth();
 int RequiredScreenHeight(int fontHeight);
 
 // Draws the fixed lines on the whole screen and leaves the console in the editing window,
-// cleared yellow on black, with the cursor at its top-left.
+// cleared yellow on black, with the cursor at its top-left. The file line names the shape;
+// for a shape other than 8x8, 8x14 and 8x16 the help line says the quarter turns work on
+// square glyphs ("[NxN only]").
 void DrawFrame(Console& console, std::string_view fileName, int fontWidth, int fontHeight);
 
 // All cells of the glyph of `code`, in the colours in force.
@@ -50,21 +52,25 @@ void DrawGrid(Console& console, const FontStore& font, std::uint8_t code);
 // The status line, the lock field and the GLCD field.
 void DrawStatus(Console& console, const EditorState& editor);
 
+// The grid's place follows the font's width: the positions below take the shape from `font`.
+
 // Erases the markers where they stand, then draws them beside the cursor's row and column.
-void MoveMarkers(Console& console, EditorState& editor);
+void MoveMarkers(Console& console, const FontStore& font, EditorState& editor);
 
 // Yellow, and the cursor on grid cell (row, column).
-void PlaceCursor(Console& console, int row, int column);
+void PlaceCursor(Console& console, const FontStore& font, int row, int column);
 
 // Writes one cell at the cursor, which stands on it, and leaves the cursor there.
-void DrawCell(Console& console, int row, int column, bool on);
+void DrawCell(Console& console, const FontStore& font, int row, int column, bool on);
 
-// The glyphs of code-2 to code+2 side by side from window (1, 1), as text in the font would
+// The glyph of `code` between as many neighbours on each side as fit 40 columns (code-2 to
+// code+2 for glyphs up to 8 wide), centred, from window (1, 1), as text in the font would
 // show them: each cell is one pixel wide and two tall, drawn with code page 437's half
-// blocks. Every other cell of the preview area is left blank.
+// blocks. A glyph of more than 18 rows is previewed from window row 16, below the copy
+// prompt. Every other cell of the preview area is left blank.
 void DrawPreview(Console& console, const FontStore& font, std::uint8_t code);
 // Blanks the preview area as the cleared editing window has it.
-void ClearPreview(Console& console);
+void ClearPreview(Console& console, const FontStore& font);
 
 void ShowCopyPrompt(Console& console);
 void ClearCopyPrompt(Console& console);

@@ -47,8 +47,9 @@ void OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
 
 }  // namespace
 
-void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1) {
-  if (LoadFont(font, console, argument1) == FontSource::Existing) return;
+void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1,
+                      const ShapeRequest& request) {
+  if (LoadFont(font, console, argument1, request) == FontSource::Existing) return;
   try {
     SaveFont(font, console, false);
   } catch (const InOutError&) {
@@ -71,7 +72,7 @@ std::uint8_t StartCodeFrom(std::string_view argument2, bool utf8Locale) {
 
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
               UndoHistory& history, std::string_view argument1, std::string_view argument2,
-              bool utf8Locale) {
+              bool utf8Locale, const ShapeRequest& request) {
   const std::uint8_t savedScreenWidth = ScreenWidth(console);
   const std::uint8_t savedScreenHeight = ScreenHeight(console);
   ClearWindow(console);
@@ -82,7 +83,7 @@ int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipb
   ResetHistory(history);
   ZeroFill(font);
 
-  OpenOrCreateFont(console, font, argument1);
+  OpenOrCreateFont(console, font, argument1, request);
   const std::uint8_t startCode = StartCodeFrom(argument2, utf8Locale);
   RequireScreenFor(console, font.width, font.height);
   DrawFrame(console, font.fileName, font.width, font.height);

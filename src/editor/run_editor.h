@@ -6,6 +6,7 @@
 #include "editor/editor_state.h"
 #include "editor/undo_history.h"
 #include "font/font_store.h"
+#include "font/raw_shape.h"
 #include "glyph/glyph_ops.h"
 
 namespace kestrova {
@@ -15,7 +16,8 @@ inline constexpr std::string_view kSaveQuestion = "Font has changed.  Save chang
 // Loads the font named by argument 1; a font file just created is saved at once, which writes
 // its zero glyphs and its include file, and then read back. When that first save fails with
 // an input/output failure, a font file it could not fill is removed before the report.
-void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1);
+void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1,
+                      const ShapeRequest& request = {});
 
 // The character code editing starts on: the code of the first character of argument 2, "0"
 // without one. In a UTF-8 locale the character is read as typed text is, so "é" gives its code
@@ -23,12 +25,13 @@ void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argume
 // character in another locale give the first byte.
 std::uint8_t StartCodeFrom(std::string_view argument2, bool utf8Locale);
 
-// The program's whole run on an open console: loads or creates the font named by argument 1,
+// The program's whole run on an open console: loads or creates the font named by argument 1
+// (in the shape `request` asks for, if any),
 // edits it until F3, offers to save a changed font, closes the font file and leaves the screen
 // blank, light grey on black. Returns the exit code 0; every early end goes through
 // EndProgram or the input/output failure report. `utf8Locale` tells how argument 2 is encoded.
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
               UndoHistory& history, std::string_view argument1, std::string_view argument2,
-              bool utf8Locale);
+              bool utf8Locale, const ShapeRequest& request = {});
 
 }  // namespace kestrova

@@ -53,10 +53,20 @@ const char* OpenErrorReason(int code) {
   }
 }
 
-void CreateFontFile(FontStore& font) {
-  int fd = ::open(font.fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+// A new font file is made only where no file is: one that another program made since the
+// open found none is not ours to fill with zeros, nor to remove when the first save fails.
+// It is opened and read like any existing font instead. A link to a missing file is not
+// followed, so it fails as a missing file.
+FontSource CreateFontFile(FontStore& font) {
+  int fd = ::open(font.fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  FontSource source = FontSource::Created;
+  if (fd < 0 && errno == EEXIST) {
+    fd = OpenForReadAndWrite(font.fileName);
+    source = FontSource::Existing;
+  }
   if (fd < 0) FailInOut(FileErrorOfPath(errno, font.fileName));
   font.fontFile.fd = fd;
+  return source;
 }
 
 FontSource OpenFontFile(FontStore& font, Console& console) {
@@ -67,8 +77,7 @@ FontSource OpenFontFile(FontStore& font, Console& console) {
   }
   int code = FileErrorOfPath(errno, font.fileName);
   if (code != kFileNotFound) ReportOpenError(console, code, font.fileName);
-  CreateFontFile(font);
-  return FontSource::Created;
+  return CreateFontFile(font);
 }
 
 }  // namespace
@@ -138,19 +147,50 @@ void RemoveUnfilledFontFile(const FontStore& font) {
     ::unlink(font.fileName.c_str());
 }
 
-FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1) {
-  IgnoreFileSizeSignal();
-  if (argument1.empty())
-    EndWithLine(console, "Usage: KESTROVA <fontfile> [<character>]", kFailureExitCode);
-  font.fileName = ResolveFontFileName(argument1);
+namespace {
 
-  off_t quotient = ProbeFileSize(console, font.fileName) / 256;
+// Without options only 8x8, 8x14 and 8x16 files are taken, told apart by their size.
+void TakeShapeFromSize(FontStore& font, Console& console, off_t size) {
+  const off_t quotient = size / kGlyphCount;
   if (!IsSupportedHeight(quotient))
     EndWithLine(console, "ERROR: Cannot operate on fonts other than 8x8, 8x14, or 8x16",
                 kFailureExitCode);
   font.width = kDefaultGlyphWidth;
   font.height = static_cast<std::uint8_t>(quotient);
   if (font.height == 0) font.height = AskFontHeight(console);
+}
+
+// With options the file must hold the shape they give; a new font takes it as given, asking
+// for the height only when no option gives it.
+void TakeRequestedShape(FontStore& font, Console& console, off_t size,
+                        const ShapeRequest& request) {
+  if (size / kGlyphCount == 0) {
+    font.width = static_cast<std::uint8_t>(request.width.value_or(kDefaultGlyphWidth));
+    font.height =
+        static_cast<std::uint8_t>(request.height ? *request.height : AskFontHeight(console));
+    return;
+  }
+  RawShape shape = RawFileShape(static_cast<std::uint64_t>(size), request);
+  if (!shape.Ok())
+    EndWithLine(console, "ERROR: " + font.fileName + ": " + shape.error, kFailureExitCode);
+  font.width = static_cast<std::uint8_t>(shape.width);
+  font.height = static_cast<std::uint8_t>(shape.height);
+}
+
+}  // namespace
+
+FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1,
+                    const ShapeRequest& request) {
+  IgnoreFileSizeSignal();
+  if (argument1.empty())
+    EndWithLine(console, "Usage: KESTROVA <fontfile> [<character>]", kFailureExitCode);
+  font.fileName = ResolveFontFileName(argument1);
+
+  const off_t size = ProbeFileSize(console, font.fileName);
+  if (request.Given())
+    TakeRequestedShape(font, console, size, request);
+  else
+    TakeShapeFromSize(font, console, size);
 
   FontSource source = OpenFontFile(font, console);
   font.modified = false;

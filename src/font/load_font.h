@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "font/font_store.h"
+#include "font/raw_shape.h"
 
 namespace kestrova {
 
@@ -14,12 +15,15 @@ namespace kestrova {
 enum class FontSource { Existing, Created };
 
 // Resolves the font file name from command-line argument 1 (empty when absent), finds the
-// height from the file's size or asks for it, and opens the file, or creates it empty when it
-// does not exist. An existing font's glyph table is read; a created one must be saved and then
-// read back with ReadGlyphTable by the caller. On return fileName, height and fontFile are set
-// and modified is false. Every failure ends the program (EndProgram, or the input/output
-// failure report).
-FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1);
+// shape from the file's size or asks for the height, and opens the file, or creates it empty
+// when it does not exist. Without a shape request only 8x8, 8x14 and 8x16 are taken, by their
+// size; with one, the file must hold the shape asked for (RawFileShape), and a new font takes
+// it, asking for the height only when the request leaves it open. An existing font's glyph table is
+// read; a created one must be saved and then read back with ReadGlyphTable by the caller. On return
+// fileName, height and fontFile are set and modified is false. Every failure ends the program
+// (EndProgram, or the input/output failure report).
+FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1,
+                    const ShapeRequest& request = {});
 
 // Reads the current glyph table from offset 0 of fontFile and clears modified.
 void ReadGlyphTable(FontStore& font);

@@ -63,8 +63,8 @@ TEST_P(EditorLayout, EveryElementInItsPlaceAndColours) {
   DrawFrame(*console, "demo.fon", kDefaultGlyphWidth, font.height);
   DrawGrid(*console, font, editor.currentCode);
   DrawStatus(*console, editor);
-  MoveMarkers(*console, editor);
-  PlaceCursor(*console, editor.cursorRow, editor.cursorColumn);
+  MoveMarkers(*console, font, editor);
+  PlaceCursor(*console, font, editor.cursorRow, editor.cursorColumn);
 
   EXPECT_EQ(ScreenText(*console), layout.rows);
 
@@ -261,17 +261,26 @@ TEST_F(EditorScreen, LockAndGlcdFieldsOverwriteEveryEarlierState) {
   }
 }
 
+// A font of that shape and no glyphs, for the drawing steps that place by the shape.
+const FontStore& FontOfShape(int width, int height) {
+  static FontStore font;
+  font.width = static_cast<std::uint8_t>(width);
+  font.height = static_cast<std::uint8_t>(height);
+  return font;
+}
+
 TEST_F(EditorScreen, MarkersAreErasedBeforeTheyAreRedrawn) {
   Open(80, 25);
   DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 14);
+  const FontStore& font = FontOfShape(kDefaultGlyphWidth, 14);
   EditorState editor{.cursorRow = 12, .cursorColumn = 8};
-  MoveMarkers(*console, editor);
+  MoveMarkers(*console, font, editor);
   ExpectCells(48, 17, "12", Colours(10, 0));
   ExpectCells(57, 5, "8", Colours(10, 0));
 
   editor.cursorRow = 3;
   editor.cursorColumn = 1;
-  MoveMarkers(*console, editor);
+  MoveMarkers(*console, font, editor);
   EXPECT_EQ(CellsText(*console, 48, 17, 2), "  ");
   EXPECT_EQ(CellsText(*console, 57, 5, 1), " ");
   ExpectCells(48, 8, " 3", Colours(10, 0));
@@ -279,7 +288,7 @@ TEST_F(EditorScreen, MarkersAreErasedBeforeTheyAreRedrawn) {
   EXPECT_EQ(editor.markerRow, 3);
   EXPECT_EQ(editor.markerColumn, 1);
 
-  MoveMarkers(*console, editor);
+  MoveMarkers(*console, font, editor);
   ExpectCells(48, 8, " 3", Colours(10, 0));
   ExpectCells(50, 5, "1", Colours(10, 0));
   EXPECT_EQ(CellsText(*console, 48, 5, 10), "  1       ");
@@ -288,14 +297,15 @@ TEST_F(EditorScreen, MarkersAreErasedBeforeTheyAreRedrawn) {
 TEST_F(EditorScreen, CellIsDrawnUnderTheCursorWhichStaysOnIt) {
   Open(80, 25);
   DrawFrame(*console, "f.fon", kDefaultGlyphWidth, 16);
-  PlaceCursor(*console, 16, 8);
+  const FontStore& font = FontOfShape(kDefaultGlyphWidth, 16);
+  PlaceCursor(*console, font, 16, 8);
   EXPECT_EQ(console->cursorColumn, 57);
   EXPECT_EQ(console->cursorRow, 21);
-  DrawCell(*console, 16, 8, true);
+  DrawCell(*console, font, 16, 8, true);
   ExpectCells(57, 21, "@", Colours(14, 0));
   EXPECT_EQ(console->cursorColumn, 57);
   EXPECT_EQ(console->cursorRow, 21);
-  DrawCell(*console, 16, 8, false);
+  DrawCell(*console, font, 16, 8, false);
   ExpectCells(57, 21, ".", Colours(14, 0));
   EXPECT_EQ(RowText(*console, 22), std::string(80, ' '));
 }

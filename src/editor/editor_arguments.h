@@ -1,0 +1,26 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "font/raw_shape.h"
+
+namespace kestrova {
+
+// The editor's command line: [--width W] [--height H] <fontfile> [<character>]. The options
+// come first, from a fixed list, so that every other word is the font file's name or the start
+// character as before; a font file named like an option is reached as ./--width.
+struct EditorArguments {
+  std::string_view fontFile;        // empty when absent
+  std::string_view startCharacter;  // empty when absent
+  ShapeRequest shape;
+  std::string error;  // one line on a bad option
+
+  bool Ok() const { return error.empty(); }
+};
+
+// Reads the words after the program's name. Extra words after the start character are ignored.
+EditorArguments ParseEditorArguments(std::span<const std::string_view> words);
+
+}  // namespace kestrova
