@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,34 +114,58 @@ TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryHeight) {
   }
 }
 
-// Every console font of Debian's console-setup-linux that is 8 pixels wide and 8, 14 or 16 rows
-// high converts to raw, and raw to a compressed PSF and back gives the same glyphs; the others
-// are refused by their size, and the glyphs beyond 255 of 512-glyph fonts are counted.
+// The independent reading of each font named (see psf_glyphs.py): "WIDTH HEIGHT HEX" a font.
+std::vector<std::string> OracleGlyphs(const std::vector<std::string>& fonts) {
+  std::string command = "/usr/bin/python3 " + Quoted(PSF_GLYPHS_SCRIPT);
+  for (const std::string& font : fonts) command += " " + Quoted(font);
+  ProgramResult run = RunShell(command);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return SplitLines(run.out);
+}
+
+// Every console font of Debian's console-setup-linux, whatever its cell, converts to raw, and
+// raw of that cell (given by --width and --height) to a compressed PSF; both hold the first 256
+// glyphs of the original as an independent reading has them. Glyphs beyond 255 are counted.
 TEST_F(ConvertTest, ConsoleFontsConvertToRawAndBack) {
-  int converted = 0;
-  int refused = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/consolefonts")) {
-    std::string path = entry.path().string();
-    if (!path.ends_with(".psf.gz")) continue;
-    SCOPED_TRACE(path);
-    ProgramResult run = Convert({path, "x.fon"});
-    if (run.exitCode != 0) {
-      EXPECT_EQ(run.exitCode, 1);
-      EXPECT_TRUE(run.err.starts_with("kestrova: " + path + ": the glyphs are ")) << run.err;
-      ++refused;
-      continue;
-    }
-    EXPECT_TRUE(run.err.empty() || run.err == "kestrova: " + path +
-                                                  ": 256 codes beyond 255 left out (the editor's "
-                                                  "fonts hold codes 0 to 255)\n")
-        << run.err;
-    ASSERT_EQ(Convert({"x.fon", "x.psf.gz"}).exitCode, 0);
-    ASSERT_EQ(Convert({"x.psf.gz", "y.fon"}).exitCode, 0);
-    EXPECT_TRUE(ReadWholeFile("y.fon") == ReadWholeFile("x.fon"));
-    ++converted;
+  std::vector<std::string> fonts;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/consolefonts"))
+    fonts.push_back(entry.path().string());
+  std::sort(fonts.begin(), fonts.end());
+  ASSERT_GE(fonts.size(), 457u);
+  std::vector<std::string> originals = OracleGlyphs(fonts);
+  ASSERT_EQ(originals.size(), fonts.size());
+
+  std::vector<std::string> outputs;
+  std::set<std::string> shapes;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    SCOPED_TRACE(fonts[i]);
+    std::istringstream shape(originals[i]);
+    std::string width, height;
+    shape >> width >> height;
+    shapes.insert(width + "x" + height);
+    std::string raw = std::to_string(i) + ".fon";
+    std::string psf = std::to_string(i) + ".psf.gz";
+    ProgramResult toRaw = Convert({fonts[i], raw});
+    ASSERT_EQ(toRaw.exitCode, 0) << toRaw.err;
+    EXPECT_TRUE(toRaw.err.empty() || toRaw.err == "kestrova: " + fonts[i] +
+                                                      ": 256 codes beyond 255 left out (the "
+                                                      "editor's fonts hold codes 0 to 255)\n")
+        << toRaw.err;
+    ProgramResult toPsf = Convert({raw, psf, "--width", width, "--height", height});
+    ASSERT_EQ(toPsf.exitCode, 0) << toPsf.err;
+    EXPECT_EQ(toPsf.err, "");
+    outputs.push_back(width + "x" + height + ":" + raw);
+    outputs.push_back(psf);
   }
-  EXPECT_GT(converted, 100);
-  EXPECT_GT(refused, 10);
+  std::vector<std::string> converted = OracleGlyphs(outputs);
+  ASSERT_EQ(converted.size(), 2 * fonts.size());
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    EXPECT_TRUE(converted[2 * i] == originals[i]) << "raw of " << fonts[i];
+    EXPECT_TRUE(converted[2 * i + 1] == originals[i]) << "PSF of " << fonts[i];
+  }
+  // 8x8 to 16x32, and 12, 13, 15 and 18 rows among the 8-pixel-wide ones.
+  for (std::string shape : {"8x8", "8x14", "8x16", "8x13", "6x12", "12x24", "16x32"})
+    EXPECT_TRUE(shapes.contains(shape)) << shape;
 }
 
 TEST_F(ConvertTest, ExtensionsTellTheFormatInAnyCase) {
