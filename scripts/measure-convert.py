@@ -186,7 +186,7 @@ def large_bdf(path, count):
         out.write("STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS %d\n" % count)
         for code in range(count):
             out.write("STARTCHAR U%d\nENCODING %d\nSWIDTH 1000 0\nDWIDTH 16 0\n"
-                      "BBX 16 16 0 -2\nBITMAP\n%s" % (code, code, ("%04X\n" % code) * 16))
+                      "BBX 16 16 0 -2\nBITMAP\n%s" % (code, code, ("%04X\n" % (code & 0xFFFF)) * 16))
             out.write("ENDCHAR\n")
         out.write("ENDFONT\n")
     return path
