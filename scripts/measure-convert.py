@@ -2,13 +2,15 @@
 """Measures `kestrova --convert` as whole processes, side by side with the tools it stands
 beside, and prints:
 
-- .psf.gz -> raw over every console font 8 pixels wide and 8, 14 or 16 rows high, against
-  `gzip -dc F.psf.gz > file`: total times and the median of the per-font ratios (target <= 2);
+- .psf.gz -> raw over every console font, of every cell (6x12 to 16x32, 8 wide at 8 to 18
+  rows), against `gzip -dc F.psf.gz > file`: total times and the median of the per-font ratios
+  (target <= 2);
 - BDF -> PSF of Terminus 8x16 (pcf2bdf of ter-u16n_iso-8859-1) against Debian's bdf2psf
   (target: ratio < 1);
 - start-up: `kestrova --version` against `gzip -dc` of one console font to a file;
-- peak memory (VmHWM, as GNU time reports it) of every conversion above and of hostile
-  inputs (target: under 8 MB each).
+- peak memory (VmHWM, as GNU time reports it) of every conversion above, of the largest
+  valid inputs (a PSF2 of 65,536 glyphs, BDF of 40,000 and 80,000 glyphs, 32x32 sheets) and of
+  hostile inputs (target: under 8 MB each).
 
 Runs alternate between the two sides so that both see the same machine load; times are
 medians. Usage: measure-convert.py [BUILD_DIR]   (default: build)
@@ -68,12 +70,8 @@ def psf_cell(path):
 
 
 def real_data_fonts():
-    fonts = []
-    for path in sorted(glob.glob(CONSOLE_FONTS)):
-        cell = psf_cell(path)
-        if cell and cell[0] == 8 and cell[1] in (8, 14, 16):
-            fonts.append(path)
-    return fonts
+    """Every console font; a PSF states its cell, so none needs --width or --height."""
+    return [path for path in sorted(glob.glob(CONSOLE_FONTS)) if psf_cell(path)]
 
 
 def compare(label, ours, theirs, runs=RUNS):
@@ -151,18 +149,16 @@ def hostile_inputs(scratch, font):
 
     psf = gzip.decompress(open(font, "rb").read())
     psf2 = b"\x72\xb5\x4a\x86" + struct.pack("<7I", 0, 32, 0, 0xFFFFFFFF, 16, 16, 8)
-    many = b"\x72\xb5\x4a\x86" + struct.pack("<7I", 0, 32, 0, 65536, 16, 16, 8)
     bomb = os.path.join(scratch, "bomb.psf.gz")
     gzip_bomb(bomb, 1 << 30)
     return [
         ("gzip bomb (1 GiB of zeros)", [bomb]),
         ("absurd PSF2 header", [put("absurd.psf", psf2 + b"\0" * 64)]),
-        ("PSF2 of 65536 glyphs (1 MiB)", [put("many.psf", many + os.urandom(65536 * 16))]),
         ("truncated PSF", [put("cut.psf", psf[: len(psf) // 2])]),
         ("corrupt gzip", [put("corrupt.psf.gz", open(font, "rb").read()[:40] + b"\xff" * 400)]),
         ("huge PNG dimensions", [put("huge.png", png_of_size(1 << 30, 1 << 30))]),
-        ("largest PNG sheet (8192 x 65536)", [put("largest.png", png_of_size(8192, 65536, True))]),
-        ("16-bit RGBA PNG of 8192 x 65536", [put("deep.png", png_of_size(8192, 65536, False,
+        ("PNG of no sheet (8192 x 65536)", [put("tall.png", png_of_size(8192, 65536, True))]),
+        ("16-bit RGBA PNG of 8192 x 32768", [put("deep.png", png_of_size(8192, 32768, False,
                                                                        16, 6))]),
         ("corrupt PNG", [put("corrupt.png", png_of_size(128, 256)[:60] + b"\xff" * 100)]),
         ("random bytes as PSF", [put("random.psf", os.urandom(65536))]),
@@ -171,15 +167,57 @@ def hostile_inputs(scratch, font):
     ]
 
 
+def many_glyph_psf(path, width, height, compressed):
+    """A PSF2 of 65,536 glyphs of this cell, each numbered in its first bytes."""
+    row = (width + 7) // 8
+    glyph_bytes = row * height
+    header = b"\x72\xb5\x4a\x86" + struct.pack("<7I", 0, 32, 0, 65536, glyph_bytes, height,
+                                                   width)
+    glyphs = b"".join(struct.pack(">H", code) + b"\x55" * (glyph_bytes - 2)
+                      for code in range(65536))
+    with (gzip.open(path, "wb") if compressed else open(path, "wb")) as out:
+        out.write(header + glyphs)
+    return path
+
+
+def large_bdf(path, count):
+    """A BDF of `count` glyphs 16x16, about 130 bytes of text each, as Unifont's are."""
+    with open(path, "w") as out:
+        out.write("STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS %d\n" % count)
+        for code in range(count):
+            out.write("STARTCHAR U%d\nENCODING %d\nSWIDTH 1000 0\nDWIDTH 16 0\n"
+                      "BBX 16 16 0 -2\nBITMAP\n%s" % (code, code, ("%04X\n" % (code & 0xFFFF)) * 16))
+            out.write("ENDCHAR\n")
+        out.write("ENDFONT\n")
+    return path
+
+
 def measure_memory(kestrova, fonts, bdf, scratch):
     raw = os.path.join(scratch, "mem.fon")
     console = [[f, raw] for f in fonts]
+    widest = os.path.join(scratch, "widest.fon")
+    with open(widest, "wb") as out:
+        out.write(os.urandom(256 * 32 * 4))
+    cell = ["--width", "32", "--height", "32"]
     conversions = [
         ("Terminus BDF -> PSF", [bdf, os.path.join(scratch, "mem.psf")]),
         ("raw -> .psf.gz", [raw, os.path.join(scratch, "mem.psf.gz")]),
         ("raw -> PNG", [raw, os.path.join(scratch, "mem.png")]),
         ("raw -> PNG --scale 64", [raw, os.path.join(scratch, "big.png"), "--scale", "64"]),
         ("PNG at scale 64 -> raw", [os.path.join(scratch, "big.png"), raw]),
+        ("32x32 raw -> PNG --scale 64", [widest, os.path.join(scratch, "widest.png"),
+                                         "--scale", "64"] + cell),
+        ("32x32 PNG at scale 64 -> raw", [os.path.join(scratch, "widest.png"), raw,
+                                          "--width", "32"]),
+        ("32x32 raw -> BDF", [widest, os.path.join(scratch, "widest.bdf")] + cell),
+        ("PSF2 of 65536 glyphs 8x16 (1 MiB)",
+         [many_glyph_psf(os.path.join(scratch, "many.psf"), 8, 16, False), raw]),
+        ("PSF2.gz of 65536 glyphs 32x32 (8 MiB)",
+         [many_glyph_psf(os.path.join(scratch, "many.psf.gz"), 32, 32, True), raw]),
+        ("BDF of 40000 glyphs",
+         [large_bdf(os.path.join(scratch, "large.bdf"), 40000), raw]),
+        ("BDF of 80000 glyphs",
+         [large_bdf(os.path.join(scratch, "larger.bdf"), 80000), raw]),
     ]
     refusals = [(name, tail[:1] + [os.path.join(scratch, "refused.fon")] + tail[1:])
                 for name, tail in hostile_inputs(scratch, fonts[0])]
@@ -201,7 +239,9 @@ def measure_memory(kestrova, fonts, bdf, scratch):
     for expected, cases in ((0, conversions), (1, refusals)):
         for name, tail in cases:
             peak, elapsed, status = measure(name, tail, expected)
-            print("  %-40s %6d KB  %7.1f ms  exit %d" % (name, peak, elapsed * 1e3, status))
+            size = os.path.getsize(tail[0]) if os.path.isfile(tail[0]) else 0
+            print("  %-40s %6d KB  %7.1f ms  exit %d  (input %d KB)" % (
+                name, peak, elapsed * 1e3, status, size >> 10))
     over = [name for peak, name in peaks if peak >= MEMORY_TARGET_KB]
     print("  largest %d KB (%s) over %d conversions; %s" % (
         max(peaks)[0], max(peaks)[1], len(peaks),

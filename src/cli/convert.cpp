@@ -7,6 +7,7 @@
 #include "cli/cli_files.h"
 #include "cli/font_formats.h"
 #include "cli/font_input.h"
+#include "font/glyph_shape.h"
 #include "format/c_header_format.h"
 #include "format/editor_font.h"
 #include "format/png_format.h"
@@ -16,7 +17,8 @@ namespace kestrova {
 const std::string_view kConvertUsage =
     "Usage: kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
     "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
-    "                          [--height 8|14|16] [--size PIXELS] [--codepage 437|latin1]\n";
+    "                          [--width 1-32] [--height 1-32] [--size PIXELS]\n"
+    "                          [--codepage 437|latin1]\n";
 
 namespace {
 
@@ -66,11 +68,19 @@ bool TakeScale(Request& request, std::string_view value, std::string& error) {
   return request.options.scale > 0;
 }
 
-// The reader refuses a height or size out of its range, naming the font; only what is not a
+// A width, height or size out of its range is refused naming the font; only what is not a
 // number at all is a usage mistake.
+bool TakeWidth(Request& request, std::string_view value, std::string& error) {
+  request.options.width = NumberIn(value, 0, 9999);
+  if (request.options.width < 0)
+    error = "--width takes a whole number of pixels from 1 to " + std::to_string(kMaxGlyphSide);
+  return request.options.width >= 0;
+}
+
 bool TakeHeight(Request& request, std::string_view value, std::string& error) {
   request.options.height = NumberIn(value, 0, 9999);
-  if (request.options.height < 0) error = "--height takes 8, 14 or 16";
+  if (request.options.height < 0)
+    error = "--height takes a whole number of rows from 1 to " + std::to_string(kMaxGlyphSide);
   return request.options.height >= 0;
 }
 
@@ -120,6 +130,7 @@ const OptionSpelling kOptions[] = {
     {"--name", kOptionName, nullptr, TakeName},
     {"--pad", kOptionPad, &ConvertOptions::pad, nullptr},
     {"--scale", kOptionScale, nullptr, TakeScale},
+    {"--width", kOptionWidth, nullptr, TakeWidth},
     {"--height", kOptionHeight, nullptr, TakeHeight},
     {"--size", kOptionSize, nullptr, TakeSize},
     {"--codepage", kOptionCodePage, nullptr, TakeCodePage},
@@ -187,15 +198,41 @@ const FontFormat* ChooseFormat(const std::string& named, const std::string& file
   return format;
 }
 
-// --height and --size draw a font that has no cells of its own; every other input has them.
-constexpr unsigned kCellOptions = kOptionHeight | kOptionSize;
+// --width, --height and --size give the cell of an input that has none of its own; the other
+// inputs state theirs.
+constexpr unsigned kCellOptions = kOptionWidth | kOptionHeight | kOptionSize;
+
+// "raw, png, ttf and pcf": the input formats that take the option.
+std::string FormatsReading(unsigned bit) {
+  std::vector<std::string_view> names;
+  for (const FontFormat& format : FontFormats())
+    if ((format.readOptions & bit) != 0) names.push_back(format.name);
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + std::string(names[i]);
+  return list;
+}
 
 std::string CellOptionNotTaken(unsigned given, const FontFormat& input) {
   unsigned notTaken = given & kCellOptions & ~input.readOptions;
   for (const OptionSpelling& option : kOptions)
     if ((notTaken & option.bit) != 0)
-      return std::string(option.spelling) + " applies only to ttf and pcf input; " +
-             std::string(input.name) + " takes its height from the file";
+      return std::string(option.spelling) + " applies only to " + FormatsReading(option.bit) +
+             " input; " + std::string(input.name) + " takes its " +
+             (option.bit == kOptionWidth ? "width" : "height") + " from the file";
+  return {};
+}
+
+std::string CellOutOfRange(const ConvertOptions& options) {
+  auto outOfRange = [](std::string_view spelling, int value, std::string_view unit) {
+    return std::string(spelling) + " " + std::to_string(value) +
+           " is out of range: cells are 1 to " + std::to_string(kMaxGlyphSide) + " " +
+           std::string(unit);
+  };
+  if ((options.given & kOptionWidth) != 0 && !IsGlyphSide(options.width))
+    return outOfRange("--width", options.width, "pixels wide");
+  if ((options.given & kOptionHeight) != 0 && !IsGlyphSide(options.height))
+    return outOfRange("--height", options.height, "rows high");
   return {};
 }
 
@@ -254,6 +291,7 @@ int ConvertFont(const Request& request, const FontFormat& input, const FontForma
     return Refuse(OutputLabel(outputName),
                   std::string(output.name) + " can be read but not written");
   std::string error = CellOptionNotTaken(options.given, input);
+  if (error.empty()) error = CellOutOfRange(options);
   if (!error.empty()) return Refuse(inputLabel, error);
   ReadResult fitted = ReadEditorFont(inputName, input, options);
   if (!fitted.Ok()) return Refuse(inputLabel, fitted.error);

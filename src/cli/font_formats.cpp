@@ -27,9 +27,17 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
                     });
 }
 
-ReadResult ReadRaw(std::string_view bytes, const ConvertOptions&) { return ParseRaw(bytes); }
+// Without --width or --height a raw font's size decides its height, as in the editor.
+ReadResult ReadRaw(std::string_view bytes, const ConvertOptions& options) {
+  if ((options.given & (kOptionWidth | kOptionHeight)) == 0) return ParseRaw(bytes);
+  RawShape shape{options.width, std::nullopt};
+  if ((options.given & kOptionHeight) != 0) shape.height = options.height;
+  return ParseRaw(bytes, shape);
+}
 ReadResult ReadPsf(std::string_view bytes, const ConvertOptions&) { return ParsePsf(bytes); }
-ReadResult ReadPng(std::string_view bytes, const ConvertOptions&) { return ParsePng(bytes); }
+ReadResult ReadPng(std::string_view bytes, const ConvertOptions& options) {
+  return ParsePng(bytes, options.width);
+}
 ReadResult ReadBdf(std::string_view bytes, const ConvertOptions&) { return ParseBdf(bytes); }
 ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
   return ParseInclude(bytes);
@@ -37,6 +45,7 @@ ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
 
 ReadResult ReadFreeType(std::string_view bytes, const ConvertOptions& options) {
   FreeTypeOptions drawing;
+  drawing.width = options.width;
   drawing.height = options.height;
   drawing.size = options.size;
   drawing.codePage = options.codePage;
@@ -95,18 +104,20 @@ constexpr std::string_view kTrueTypeExtensions[] = {".ttf", ".otf", ".ttc", ".ot
 constexpr std::string_view kPcfExtensions[] = {".pcf", ".pcf.gz"};
 
 constexpr unsigned kPadding = kOptionPad;
-constexpr unsigned kDrawing = kOptionHeight | kOptionSize | kOptionCodePage;
+constexpr unsigned kCell = kOptionWidth | kOptionHeight;
+constexpr unsigned kDrawing = kCell | kOptionSize | kOptionCodePage;
 constexpr std::size_t kBitmapCap = kMaxInputBytes;
+constexpr std::size_t kBdfCap = kMaxBdfInputBytes;
 constexpr std::size_t kOutlineCap = kFreeTypeMaxFontBytes;
 
 const FontFormat kFormats[] = {
-    {"raw", kRawExtensions, ReadRaw, WriteRaw, 0, 0, kBitmapCap},
+    {"raw", kRawExtensions, ReadRaw, WriteRaw, kCell, 0, kBitmapCap},
     {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap},
-    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBitmapCap},
+    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBdfCap},
     {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
      kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
-    {"png", kPngExtensions, ReadPng, WritePng, kPadding, kOptionScale, kBitmapCap},
+    {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap},
     {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
     {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
 };

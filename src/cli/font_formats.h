@@ -23,6 +23,7 @@ enum ConvertOption : unsigned {
   kOptionHeight = 1u << 6,
   kOptionSize = 1u << 7,
   kOptionCodePage = 1u << 8,
+  kOptionWidth = 1u << 9,
 };
 
 struct ConvertOptions {
@@ -35,10 +36,14 @@ struct ConvertOptions {
   std::string name;  // the C identifier, from --name or the file names
   int scale = 1;
   std::string outputName;  // the OUTPUT argument, "-" for standard output
-  // Drawing a TrueType, OpenType or PCF font: the cell's rows, the pixel size (the font's own
-  // choice when absent), and the character of each code, which also names the codes in a PSF's
-  // Unicode table.
+  // The cell of an input without one of its own: a raw font's (with neither option given, its
+  // size decides as the editor does), a PNG sheet's width, and the cell a TrueType, OpenType or
+  // PCF font is drawn into.
+  int width = kEditorWidth;
   int height = kEditorMaxHeight;
+  // Drawing a TrueType, OpenType or PCF font: the pixel size (the font's own choice when
+  // absent), and the character of each code, which also names the codes in a PSF's Unicode
+  // table.
   std::optional<int> size;
   CodePage codePage = CodePage::Cp437;
 };

@@ -1,5 +1,6 @@
 #include "cli/font_picture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/code_page_437.h"
@@ -10,9 +11,11 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kWideTerminalColumns = 128;
-constexpr int kWideBand = 16;
-constexpr int kNarrowBand = 8;
+// Bands hold a power of two of glyphs, at most 16 so that a band's codes stay one hexadecimal
+// digit apart. A terminal is taken to be at least 64 columns wide, as narrow as any is used,
+// which keeps 8 glyphs 8 pixels wide to a band on the narrowest.
+constexpr int kWidestBand = 16;
+constexpr int kNarrowestColumns = 64;
 
 bool PixelOn(const BitmapFont& font, std::uint8_t code, int row, int column) {
   auto glyph = font.glyphs.find(code);
@@ -80,8 +83,12 @@ std::string DrawFontTable(const BitmapFont& font, int perLine, PictureStyle styl
   return table;
 }
 
-int GlyphsPerBand(bool outputIsTerminal, int terminalColumns) {
-  return !outputIsTerminal || terminalColumns >= kWideTerminalColumns ? kWideBand : kNarrowBand;
+int GlyphsPerBand(bool outputIsTerminal, int terminalColumns, int glyphWidth) {
+  if (!outputIsTerminal) return kWidestBand;
+  const int columns = std::max(terminalColumns, kNarrowestColumns);
+  int band = kWidestBand;
+  while (band > 1 && band * glyphWidth > columns) band /= 2;
+  return band;
 }
 
 }  // namespace kestrova

@@ -27,7 +27,9 @@ std::string DrawCodes(const BitmapFont& font, std::span<const std::uint8_t> code
 // holds the code of its first glyph.
 std::string DrawFontTable(const BitmapFont& font, int perLine, PictureStyle style);
 
-// 16 glyphs a band where the output is no terminal or one at least 128 columns wide, else 8.
-int GlyphsPerBand(bool outputIsTerminal, int terminalColumns);
+// 16 glyphs a band where the output is no terminal; on a terminal, as many glyphs of
+// `glyphWidth` pixels (16, 8, 4, 2 or 1) as fit its columns, counting no fewer than 64: for
+// glyphs 8 pixels wide, 16 from 128 columns on, else 8.
+int GlyphsPerBand(bool outputIsTerminal, int terminalColumns, int glyphWidth);
 
 }  // namespace kestrova

@@ -38,7 +38,8 @@ std::string Picture(const BitmapFont& font, std::span<const std::string_view> ar
   const PictureStyle style = utf8 ? PictureStyle::HalfBlocks : PictureStyle::Ascii;
   if (arguments.size() > 1) return DrawCodes(font, CodesOfText(arguments[1], utf8), style);
   const bool toTerminal = ::isatty(STDOUT_FILENO) == 1;
-  return DrawFontTable(font, GlyphsPerBand(toTerminal, toTerminal ? OutputColumns() : 0), style);
+  return DrawFontTable(
+      font, GlyphsPerBand(toTerminal, toTerminal ? OutputColumns() : 0, font.width), style);
 }
 
 }  // namespace

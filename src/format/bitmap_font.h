@@ -10,8 +10,8 @@
 namespace kestrova {
 
 // A font as a file holds it: one cell size and any number of glyphs by code. Every reader makes
-// one; fitting it to the editor's 256 glyphs of 8 x 8, 14 or 16 comes after, in one place, so
-// that every format is refused, padded and cut by the same rules.
+// one; fitting it to the editor's 256 glyphs of one cell up to 32x32 comes after, in one place,
+// so that every format is refused, padded and cut by the same rules.
 struct BitmapFont {
   int width = 0;   // pixels per row
   int height = 0;  // rows per glyph
@@ -24,6 +24,16 @@ struct BitmapFont {
 // column / 8.
 constexpr std::uint8_t ColumnBit(long column) {
   return static_cast<std::uint8_t>(0x80u >> (column % 8));
+}
+
+// Clears the bits past the last column in each row's last byte, which files may leave set and
+// which every later step relies on being 0.
+inline void ClearPaddingBits(std::vector<std::uint8_t>& glyph, int width) {
+  const std::size_t rowBytes = static_cast<std::size_t>(RowBytes(width));
+  const int unused = RowBytes(width) * 8 - width;
+  if (unused == 0 || rowBytes == 0) return;
+  const auto kept = static_cast<std::uint8_t>(0xFF << unused);
+  for (std::size_t end = rowBytes; end <= glyph.size(); end += rowBytes) glyph[end - 1] &= kept;
 }
 
 // What a reader made of its input: the font, or one line saying what is wrong and where (a

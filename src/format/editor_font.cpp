@@ -6,19 +6,31 @@ namespace kestrova {
 
 namespace {
 
+// The heights the editor opens an 8-pixel-wide font at, which --pad pads up to.
+constexpr int kPaddedHeights[] = {8, 14, 16};
+
 int NextEditorHeight(int height) {
-  for (int supported : {8, 14, 16})
+  for (int supported : kPaddedHeights)
     if (height <= supported) return supported;
-  return 0;
+  return height;
 }
 
 std::string SizeText(const BitmapFont& font) {
   return std::to_string(font.width) + "x" + std::to_string(font.height);
 }
 
+// The height a font has once fitted.
+int FittedHeight(const BitmapFont& font, bool pad) {
+  if (!pad || font.width != kEditorWidth) return font.height;
+  return NextEditorHeight(font.height);
+}
+
 }  // namespace
 
-bool IsEditorHeight(int height) { return height == 8 || height == 14 || height == 16; }
+bool IsEditorHeight(int height) {
+  return std::find(std::begin(kPaddedHeights), std::end(kPaddedHeights), height) !=
+         std::end(kPaddedHeights);
+}
 
 std::string CodesLeftOutNotice(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " code" : " codes") +
@@ -27,26 +39,14 @@ std::string CodesLeftOutNotice(std::size_t count) {
 
 ReadResult FitToEditorFont(BitmapFont font, bool pad) {
   ReadResult result;
-  if (font.width != kEditorWidth) {
-    result.error = "the glyphs are " + SizeText(font) + "; only 8 pixels wide can be loaded";
+  if (!IsGlyphSide(font.width) || !IsGlyphSide(font.height)) {
+    result.error = "the glyphs are " + SizeText(font) + "; cells from 1x1 to " +
+                   std::to_string(kMaxGlyphSide) + "x" + std::to_string(kMaxGlyphSide) +
+                   " can be loaded";
     return result;
   }
-  int height = font.height;
-  if (!IsEditorHeight(height)) {
-    if (height < 1 || height > kEditorMaxHeight) {
-      result.error = "the glyphs are " + SizeText(font) + "; only 8x8, 8x14 and 8x16 can be loaded";
-      return result;
-    }
-    if (!pad) {
-      result.error = "the glyphs are " + SizeText(font) +
-                     "; only 8x8, 8x14 and 8x16 can be loaded (--pad adds blank rows up to 8x" +
-                     std::to_string(NextEditorHeight(height)) + ")";
-      return result;
-    }
-    height = NextEditorHeight(height);
-  }
-
-  std::size_t rowBytes = static_cast<std::size_t>(RowBytes(font.width));
+  const int height = FittedHeight(font, pad);
+  const std::size_t glyphBytes = GlyphBytes(font.width, height);
   std::size_t beyond = 0;
   result.font.width = font.width;
   result.font.height = height;
@@ -55,11 +55,11 @@ ReadResult FitToEditorFont(BitmapFont font, bool pad) {
       ++beyond;
       continue;
     }
-    rows.resize(static_cast<std::size_t>(height) * rowBytes, 0);
+    rows.resize(glyphBytes, 0);
     result.font.glyphs.emplace(code, std::move(rows));
   }
   for (std::uint32_t code = 0; code < kEditorCodeCount; ++code)
-    result.font.glyphs.try_emplace(code, static_cast<std::size_t>(height) * rowBytes, 0);
+    result.font.glyphs.try_emplace(code, glyphBytes, 0);
   if (beyond > 0) result.notices.push_back(CodesLeftOutNotice(beyond));
   return result;
 }
@@ -67,20 +67,22 @@ ReadResult FitToEditorFont(BitmapFont font, bool pad) {
 std::vector<std::uint8_t> EditorTable(const BitmapFont& fitted) {
   std::vector<std::uint8_t> table;
   table.reserve(static_cast<std::size_t>(kEditorCodeCount) *
-                static_cast<std::size_t>(fitted.height));
+                GlyphBytes(fitted.width, fitted.height));
   for (const auto& [code, rows] : fitted.glyphs)
     table.insert(table.end(), rows.begin(), rows.end());
   return table;
 }
 
-BitmapFont EditorFontFromTable(std::span<const std::uint8_t> table, int height) {
+BitmapFont EditorFontFromTable(std::span<const std::uint8_t> table, int width, int height) {
   BitmapFont font;
-  font.width = kEditorWidth;
+  font.width = width;
   font.height = height;
-  auto glyphBytes = static_cast<std::size_t>(height);
+  const std::size_t glyphBytes = GlyphBytes(width, height);
   for (std::uint32_t code = 0; code < kEditorCodeCount; ++code) {
     auto glyph = table.subspan(code * glyphBytes, glyphBytes);
-    font.glyphs.emplace(code, std::vector<std::uint8_t>(glyph.begin(), glyph.end()));
+    std::vector<std::uint8_t>& rows = font.glyphs[code];
+    rows.assign(glyph.begin(), glyph.end());
+    ClearPaddingBits(rows, width);
   }
   return font;
 }

@@ -528,9 +528,10 @@ Drawing DrawAtChosenSize(Drawer& drawer) {
 }
 
 std::string OptionsError(const FreeTypeOptions& options) {
-  if (!IsEditorHeight(options.height)) return "the height must be 8, 14 or 16 rows";
-  if (options.width < 1 || options.width > kFreeTypeMaxSize)
-    return "the width must be from 1 to " + std::to_string(kFreeTypeMaxSize) + " pixels";
+  if (!IsGlyphSide(options.width))
+    return "the width must be from 1 to " + std::to_string(kMaxGlyphSide) + " pixels";
+  if (!IsGlyphSide(options.height))
+    return "the height must be from 1 to " + std::to_string(kMaxGlyphSide) + " rows";
   if (options.size && (*options.size < 1 || *options.size > kFreeTypeMaxSize))
     return "the size must be a whole number of pixels from 1 to " +
            std::to_string(kFreeTypeMaxSize);

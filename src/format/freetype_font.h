@@ -11,15 +11,15 @@
 namespace kestrova {
 
 // TrueType, OpenType (outline or bitmap-only), WOFF and X11 PCF (plain or gzip-compressed),
-// drawn by FreeType into cells of the editor's shape.
+// drawn by FreeType into cells of the editor's shape, 8 x 16 unless told otherwise.
 inline constexpr int kFreeTypeMaxSize = 255;  // pixels
 // Unifont, with a glyph for every character of Unicode's first plane, is 5 MB; fonts beyond
 // 8 MB are made for scripts whose glyphs are wider than a cell.
 inline constexpr std::size_t kFreeTypeMaxFontBytes = std::size_t{8} << 20;
 
 struct FreeTypeOptions {
-  int width = kEditorWidth;
-  int height = kEditorMaxHeight;  // rows: 8, 14 or 16
+  int width = kEditorWidth;       // pixels, 1 to kMaxGlyphSide
+  int height = kEditorMaxHeight;  // rows, 1 to kMaxGlyphSide
   std::optional<int> size;        // pixels, 1 to kFreeTypeMaxSize; chosen from the font when absent
   CodePage codePage = CodePage::Cp437;  // the character of each code in a Unicode-indexed font
 };

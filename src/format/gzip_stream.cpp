@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 
@@ -50,24 +51,32 @@ std::string ZlibMessage(const z_stream& stream, const char* otherwise) {
   return stream.msg != nullptr ? stream.msg : otherwise;
 }
 
-// Inflates the whole stream into `room`, member after member. Returns the byte count, which
-// is more than `limit` when the stream inflates past it, or sets `error`.
-std::size_t InflateInto(const Zlib& zlib, std::string_view compressed, char* room,
+// Inflates the whole stream, member after member: its first `keep` bytes into `room`, the rest
+// through a scratch buffer that is written over. Returns the byte count, which is more than
+// `limit` when the stream inflates past it, or sets `error`.
+std::size_t InflateInto(const Zlib& zlib, std::string_view compressed, char* room, std::size_t keep,
                         std::size_t limit, std::string& error) {
   z_stream stream{};
   if (zlib.inflateStart(&stream, kGzipWindowBits, ZLIB_VERSION, sizeof stream) != Z_OK) {
     error = "zlib cannot start inflating: " + ZlibMessage(stream, "out of memory");
     return 0;
   }
+  std::array<char, 1 << 16> scratch;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
   stream.avail_in = static_cast<uInt>(compressed.size());
   stream.next_out = reinterpret_cast<Bytef*>(room);
-  stream.avail_out = static_cast<uInt>(limit + 1);
+  stream.avail_out = static_cast<uInt>(keep);
+  std::size_t total = 0;
   auto offset = [&] { return std::to_string(compressed.size() - stream.avail_in); };
-  auto total = [&] { return limit + 1 - stream.avail_out; };
   while (error.empty()) {
+    if (stream.avail_out == 0) {
+      stream.next_out = reinterpret_cast<Bytef*>(scratch.data());
+      stream.avail_out = static_cast<uInt>(scratch.size());
+    }
+    uInt roomBefore = stream.avail_out;
     int status = zlib.inflate(&stream, Z_NO_FLUSH);
-    if (total() > limit) {
+    total += roomBefore - stream.avail_out;
+    if (total > limit) {
       error =
           "gzip data inflates to more than " + std::to_string(limit) + " bytes, more than any font";
     } else if (status == Z_STREAM_END) {
@@ -84,7 +93,7 @@ std::size_t InflateInto(const Zlib& zlib, std::string_view compressed, char* roo
     }
   }
   zlib.inflateEnd(&stream);
-  return total();
+  return total;
 }
 
 }  // namespace
@@ -94,7 +103,7 @@ bool IsGzip(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-GzipResult InflateGzip(std::string_view compressed, std::size_t limit) {
+GzipResult InflateGzip(std::string_view compressed, std::size_t limit, std::size_t keep) {
   GzipResult result;
   const Zlib& zlib = LoadedZlib();
   if (!zlib.error.empty()) {
@@ -104,13 +113,17 @@ GzipResult InflateGzip(std::string_view compressed, std::size_t limit) {
   } else if (compressed.size() > UINT_MAX) {
     result.error = "gzip data of " + std::to_string(compressed.size()) + " bytes is too large";
   } else {
+    // Room for what is kept, and no more than one byte past the limit, which tells a stream
+    // over it. Its pages are backed only as they are written, so a stream costs what it keeps
+    // at most, in one pass.
     limit = std::min<std::size_t>(limit, UINT_MAX - 1);
-    // Room for one byte past the limit, so that a stream over it is known as such. Its pages
-    // are backed only as they are written, so a bomb costs the limit at most, and a font what
-    // it inflates to, in one pass.
-    std::unique_ptr<char[]> room(new char[limit + 1]);
-    std::size_t size = InflateInto(zlib, compressed, room.get(), limit, result.error);
-    if (result.error.empty()) result.bytes.assign(room.get(), size);
+    keep = std::min(keep, limit + 1);
+    std::unique_ptr<char[]> room(new char[keep]);
+    std::size_t size = InflateInto(zlib, compressed, room.get(), keep, limit, result.error);
+    if (result.error.empty()) {
+      result.bytes.assign(room.get(), std::min(size, keep));
+      result.inflatedSize = size;
+    }
   }
   if (!result.error.empty()) result.bytes.clear();
   return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace kestrova {
 struct GzipResult {
   std::string bytes;
   std::string error;
+  std::size_t inflatedSize = 0;  // all that the stream inflated to, kept or not
 
   bool Ok() const { return error.empty(); }
 };
@@ -22,11 +24,12 @@ inline constexpr std::size_t kMaxInflatedBytes = std::size_t{1} << 20;
 // Whether the bytes start with gzip's magic number.
 bool IsGzip(std::string_view bytes);
 
-// Inflates a gzip stream (concatenated members too, as gzip -d does). A stream that inflates to
-// more than `limit` bytes is refused, having cost no more memory than that, and so is a corrupt
-// or truncated one; the error names the compressed byte offset where zlib gave up. zlib is
-// opened at first use.
-GzipResult InflateGzip(std::string_view compressed, std::size_t limit = kMaxInflatedBytes);
+// Inflates a gzip stream (concatenated members too, as gzip -d does), keeping its first `keep`
+// bytes and only counting the rest, so that it costs no more memory than it keeps. A stream that
+// inflates to more than `limit` bytes is refused, and so is a corrupt or truncated one; the error
+// names the compressed byte offset where zlib gave up. zlib is opened at first use.
+GzipResult InflateGzip(std::string_view compressed, std::size_t limit = kMaxInflatedBytes,
+                       std::size_t keep = SIZE_MAX);
 
 // Compresses the bytes as one gzip member at zlib's best compression, for .gz output that
 // gzip and the console tools read.

@@ -269,15 +269,18 @@ std::string SheetSizeError(png_uint_32 width, png_uint_32 height, int cellWidth)
          SizeText(cellWidth, cellHeight) + " cells at scale " + std::to_string(nearScale) + ")";
 }
 
-// The size the header claims, refused before libpng is asked to decode anything.
+// The size the header claims, refused before libpng is asked to decode anything. A file without
+// a header where PNG puts it is left to libpng to refuse.
 std::string HeaderSizeError(std::string_view bytes, int cellWidth) {
   constexpr std::size_t kIhdrEnd = 24;
   if (bytes.size() < kIhdrEnd || bytes.substr(12, 4) != "IHDR") return "";
   png_uint_32 width = BigEndian32(bytes, 16);
   png_uint_32 height = BigEndian32(bytes, 20);
-  if (width <= MaxSheetWidth(cellWidth) && height <= MaxSheetHeight()) return "";
-  return "image of " + SizeText(width, height) + " pixels is larger than any font sheet (at most " +
-         SizeText(MaxSheetWidth(cellWidth), MaxSheetHeight()) + ")";
+  if (width > MaxSheetWidth(cellWidth) || height > MaxSheetHeight())
+    return "image of " + SizeText(width, height) +
+           " pixels is larger than any font sheet (at most " +
+           SizeText(MaxSheetWidth(cellWidth), MaxSheetHeight()) + ")";
+  return SheetSizeError(width, height, cellWidth);
 }
 
 BitmapFont FontOfSheet(const InkSheet& sheet) {
@@ -343,8 +346,8 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
     result.error = libpng.error;
     return result;
   }
-  if (cellWidth < 1) {
-    result.error = "cells of " + std::to_string(cellWidth) + " pixels cannot be read";
+  if (!IsGlyphSide(cellWidth)) {
+    result.error = "cells " + std::to_string(cellWidth) + " pixels wide cannot be read";
     return result;
   }
   if (bytes.substr(0, kPngSignature.size()) != kPngSignature) {
@@ -366,8 +369,6 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
     result.error = libpngError();
     return result;
   }
-  result.error = SheetSizeError(session.width, session.height, cellWidth);
-  if (!result.Ok()) return result;
   if (session.rowBytes * session.height > kMaxStoredPixelBytes) {
     result.error = "image of " + SizeText(session.width, session.height) + " pixels at " +
                    std::to_string(session.bitDepth) + " bits a sample holds more data than any " +

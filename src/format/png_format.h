@@ -12,16 +12,17 @@ namespace kestrova {
 // gaps, each cell one glyph drawn at a whole-number scale (each pixel a scale x scale square).
 // Cells are read as wide as the editor's glyphs unless told otherwise.
 
-// The largest scale written or read, and the tallest cells read: bounds on what a sheet may
-// cost, well past what anyone draws.
+// The largest scale written or read, a bound on what a sheet may cost well past what anyone
+// draws, and the tallest cells read.
 inline constexpr int kMaxPngScale = 64;
-inline constexpr int kMaxPngCellHeight = 64;
+inline constexpr int kMaxPngCellHeight = kMaxGlyphSide;
 
 // Reads a sheet of any PNG colour type and bit depth, interlaced or not. The scale is the image
-// width over 16 cells of `cellWidth`; the cell height is what the image height leaves. A pixel
-// is ink when, laid over white, it is darker than mid-grey; each square is judged by its middle
-// pixel. An image of another size is refused with the size it should have, and one too large
-// for a sheet is refused from its header, before it is decoded. libpng is opened at first use.
+// width over 16 cells of `cellWidth` (1 to 32); the cell height, 1 to 32 rows, is what the
+// image height leaves. A pixel is ink when, laid over white, it is darker than mid-grey; each
+// square is judged by its middle pixel. An image that no cell and scale make is refused from its
+// header, before any pixel is decoded, with the size it should have. libpng is opened at first
+// use.
 ReadResult ParsePng(std::string_view bytes, int cellWidth = kEditorWidth);
 
 // The PNG file, or one line saying why there is none.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "format/editor_font.h"
 #include "format/gzip_stream.h"
 
 namespace kestrova {
@@ -16,13 +17,15 @@ constexpr std::size_t kPsf2HeaderSize = 32;
 constexpr std::uint8_t kPsf1Mode512 = 0x01;
 constexpr std::uint32_t kPsf2HasUnicodeTable = 0x01;
 constexpr std::uint8_t kPsf2EntryEnd = 0xFF;
-// The Linux console holds 256 or 512 glyphs; the cell bounds are well past any screen font.
-// Together they refuse from the header alone what is not a console font, and keep what a font
-// costs in memory small.
-constexpr std::uint32_t kMaxPsfGlyphs = 512;
+// The cell bounds are well past any screen font: they refuse from the header alone what is not
+// one. A font may hold any number of glyphs, of which the first 256 are kept.
 constexpr std::uint32_t kMaxPsfWidth = 64;
 constexpr std::uint32_t kMaxPsfHeight = 128;
 constexpr int kCodePageCodes = 256;
+// A compressed font is inflated as far as its first 256 glyphs (far less than this for any
+// cell the header accepts) and the rest only counted, up to the most any real font inflates to.
+constexpr std::size_t kMaxKeptInflatedBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxPsfInflatedBytes = std::size_t{64} << 20;
 
 std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
   std::uint32_t value = 0;
@@ -55,7 +58,7 @@ PsfLayout ReadPsf1Header(std::string_view bytes) {
   if (height == 0) layout.error = "PSF1 glyph height 0 at byte 3";
   layout.width = 8;  // PSF1 has one width
   layout.height = height;
-  layout.glyphCount = (mode & kPsf1Mode512) ? 512 : 256;
+  layout.glyphCount = (mode & kPsf1Mode512) ? 2 * kCodePageCodes : kCodePageCodes;
   layout.glyphBytes = height;
   layout.firstGlyph = kPsf1HeaderSize;
   return layout;
@@ -68,7 +71,8 @@ std::string OutOfRange(const char* field, std::uint32_t value, std::size_t at, s
          std::to_string(highest) + ")";
 }
 
-PsfLayout ReadPsf2Header(std::string_view bytes) {
+// `size` is the whole file's, of which `bytes` may hold only the start.
+PsfLayout ReadPsf2Header(std::string_view bytes, std::size_t size) {
   PsfLayout layout;
   if (bytes.size() < kPsf2HeaderSize) {
     layout.error = "ends at byte " + std::to_string(bytes.size()) + ", inside the PSF2 header";
@@ -82,12 +86,11 @@ PsfLayout ReadPsf2Header(std::string_view bytes) {
   std::uint32_t width = LittleEndian32(bytes, 28);
   if (version != 0)
     layout.error = "PSF2 version " + std::to_string(version) + " at byte 4 is not 0";
-  else if (headerSize < kPsf2HeaderSize || headerSize > bytes.size())
-    layout.error =
-        OutOfRange("header size", headerSize, 8, kPsf2HeaderSize,
-                   static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), UINT32_MAX)));
-  else if (length < 1 || length > kMaxPsfGlyphs)
-    layout.error = OutOfRange("glyph count", length, 16, 1, kMaxPsfGlyphs);
+  else if (headerSize < kPsf2HeaderSize || headerSize > size)
+    layout.error = OutOfRange("header size", headerSize, 8, kPsf2HeaderSize,
+                              static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
+  else if (length < 1)
+    layout.error = OutOfRange("glyph count", length, 16, 1, UINT32_MAX);
   else if (height < 1 || height > kMaxPsfHeight)
     layout.error = OutOfRange("height", height, 24, 1, kMaxPsfHeight);
   else if (width < 1 || width > kMaxPsfWidth)
@@ -104,30 +107,26 @@ PsfLayout ReadPsf2Header(std::string_view bytes) {
   return layout;
 }
 
-// Clears the bits past the width in each row's last byte, which files leave undefined.
-void ClearPadding(std::vector<std::uint8_t>& glyph, int width) {
-  int rowBytes = RowBytes(width);
-  int unused = rowBytes * 8 - width;
-  if (unused == 0) return;
-  auto mask = static_cast<std::uint8_t>(0xFF << unused);
-  for (std::size_t end = rowBytes; end <= glyph.size(); end += rowBytes) glyph[end - 1] &= mask;
-}
-
-// `where` follows every byte offset, to say which bytes it counts in.
-ReadResult ParsePlainPsf(std::string_view bytes, const std::string& where) {
+// `bytes` holds the start of a file of `size` bytes, at least its first 256 glyphs when it is
+// whole; `where` follows every byte offset, to say which bytes it counts in.
+ReadResult ParsePlainPsf(std::string_view bytes, std::size_t size, const std::string& where) {
   ReadResult result;
   PsfLayout layout;
   if (bytes.substr(0, kPsf2Magic.size()) == kPsf2Magic)
-    layout = ReadPsf2Header(bytes);
+    layout = ReadPsf2Header(bytes, size);
   else if (bytes.substr(0, kPsf1Magic.size()) == kPsf1Magic)
     layout = ReadPsf1Header(bytes);
   else
     layout.error = "not a PSF font: wrong magic at byte 0";
-  std::size_t end = layout.firstGlyph + layout.glyphCount * layout.glyphBytes;
-  if (layout.error.empty() && end > bytes.size())
-    layout.error = "ends at byte " + std::to_string(bytes.size()) + " where its " +
+  const std::size_t kept = std::min<std::size_t>(layout.glyphCount, kCodePageCodes);
+  const std::size_t end = layout.firstGlyph + layout.glyphCount * layout.glyphBytes;
+  if (layout.error.empty() && end > size)
+    layout.error = "ends at byte " + std::to_string(size) + " where its " +
                    std::to_string(layout.glyphCount) + " glyphs of " +
                    std::to_string(layout.glyphBytes) + " bytes need " + std::to_string(end);
+  else if (layout.error.empty() && layout.firstGlyph + kept * layout.glyphBytes > bytes.size())
+    layout.error = "its glyphs start at byte " + std::to_string(layout.firstGlyph) +
+                   ", further into the file than any font's";
   if (!layout.error.empty()) {
     result.error = layout.error + where;
     return result;
@@ -135,12 +134,14 @@ ReadResult ParsePlainPsf(std::string_view bytes, const std::string& where) {
   result.font.width = layout.width;
   result.font.height = layout.height;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  for (std::size_t code = 0; code < layout.glyphCount; ++code) {
+  for (std::size_t code = 0; code < kept; ++code) {
     const std::uint8_t* glyph = data + layout.firstGlyph + code * layout.glyphBytes;
     std::vector<std::uint8_t>& stored = result.font.glyphs[static_cast<std::uint32_t>(code)];
     stored.assign(glyph, glyph + layout.glyphBytes);
-    ClearPadding(stored, layout.width);
+    ClearPaddingBits(stored, layout.width);
   }
+  if (layout.glyphCount > kept)
+    result.notices.push_back(CodesLeftOutNotice(layout.glyphCount - kept));
   return result;
 }
 
@@ -166,14 +167,14 @@ void AppendUtf8(std::string& out, char32_t character) {
 }  // namespace
 
 ReadResult ParsePsf(std::string_view bytes) {
-  if (!IsGzip(bytes)) return ParsePlainPsf(bytes, "");
-  GzipResult inflated = InflateGzip(bytes);
+  if (!IsGzip(bytes)) return ParsePlainPsf(bytes, bytes.size(), "");
+  GzipResult inflated = InflateGzip(bytes, kMaxPsfInflatedBytes, kMaxKeptInflatedBytes);
   if (!inflated.Ok()) {
     ReadResult result;
     result.error = inflated.error;
     return result;
   }
-  return ParsePlainPsf(inflated.bytes, " of the inflated data");
+  return ParsePlainPsf(inflated.bytes, inflated.inflatedSize, " of the inflated data");
 }
 
 std::string FormatPsf(const BitmapFont& fitted, CodePage codePage) {

@@ -9,15 +9,17 @@
 namespace kestrova {
 
 // A PC screen font (the Linux console's): PSF1 or PSF2, plain or gzip-compressed (told apart
-// by the magic numbers). The font has the file's cell size and one glyph per position, the
-// position being its code; a Unicode table, when the file has one, is not read. Absurd header
-// fields, truncation and corrupt gzip data are refused with the byte offset (in the inflated
-// data for a compressed file).
+// by the magic numbers). The font has the file's cell size and its first 256 glyphs, a glyph's
+// position being its code; the glyphs after them are counted in a notice and never held, nor is
+// a compressed font inflated into memory past them. A Unicode table, when the file has one, is
+// not read. Absurd header fields (a PSF2 glyph size other than its height times its row bytes
+// among them), truncation and corrupt gzip data are refused with the byte offset (in the
+// inflated data for a compressed file).
 ReadResult ParsePsf(std::string_view bytes);
 
-// PSF2 of the 256 codes of a fitted font (a missing code is blank), with a Unicode table that
-// gives each code its character in `codePage`; a code without one (code 0) has an empty entry.
-// Plain bytes: compress them with DeflateGzip (gzip_stream.h) for a .psf.gz.
+// PSF2 of the 256 codes of a fitted font of any cell (a missing code is blank), with a Unicode
+// table that gives each code its character in `codePage`; a code without one (code 0) has an empty
+// entry. Plain bytes: compress them with DeflateGzip (gzip_stream.h) for a .psf.gz.
 std::string FormatPsf(const BitmapFont& fitted, CodePage codePage);
 
 }  // namespace kestrova

@@ -104,6 +104,36 @@ std::string PsfTableEntry(const std::string& psf, int glyph) {
   return psf.substr(position, psf.find('\xFF', position) - position);
 }
 
+// --width and --height give the cell: Terminus's 12x24 strike drawn from its OTB and from its
+// X11 PCF holds the same ASCII glyphs, and an outline font fills a 16x32 cell, its advance
+// within the width.
+TEST_F(ConvertFreeTypeTest, TheWidthAndHeightGiveTheCell) {
+  const std::string terminus24 = "/usr/share/fonts/X11/misc/ter-u24n_iso-8859-1.pcf.gz";
+  for (const auto& [font, output] :
+       {std::pair{kTerminusOtb, "otb.fon"}, std::pair{terminus24, "pcf.fon"}}) {
+    ProgramResult run = Convert({font, output, "--width", "12", "--height", "24"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(ReadWholeFile(output).size(), 256u * 24 * 2);
+  }
+  const std::size_t glyphBytes = 24 * 2;
+  std::string otb = ReadWholeFile("otb.fon").substr(32 * glyphBytes, 95 * glyphBytes);
+  EXPECT_TRUE(otb == ReadWholeFile("pcf.fon").substr(32 * glyphBytes, 95 * glyphBytes));
+  EXPECT_NE(otb.substr(('A' - 32) * glyphBytes, glyphBytes), std::string(glyphBytes, '\0'));
+
+  ProgramResult run = Convert({kDejaVuSansMono, "big.fon", "--width", "16", "--height", "32"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string big = ReadWholeFile("big.fon");
+  ASSERT_EQ(big.size(), 256u * 32 * 2);
+  // Ink in the right half of the cell: the glyphs were drawn wider than 8.
+  bool rightHalf = false;
+  for (std::size_t i = 1; i < big.size(); i += 2) rightHalf = rightHalf || big[i] != 0;
+  EXPECT_TRUE(rightHalf);
+
+  // Only raw, png, ttf and pcf take a cell: a PSF states its own.
+  ASSERT_EQ(Convert({"big.fon", "big.psf", "--width", "16"}).exitCode, 0);
+  EXPECT_EQ(ReadWholeFile("big.psf").substr(24, 8), std::string("\x20\0\0\0\x10\0\0\0", 8));
+}
+
 TEST_F(ConvertFreeTypeTest, TheCodePageChoosesTheCharactersAndThePsfTable) {
   ASSERT_EQ(Convert({kUnifont, "latin1.psf", "--codepage", "latin1"}).exitCode, 0);
   ASSERT_EQ(Convert({kUnifont, "cp437.psf"}).exitCode, 0);
@@ -144,13 +174,19 @@ TEST_F(ConvertFreeTypeTest, RefusalsNameTheFileInOneLineAndLeaveNoOutput) {
        kDejaVuSansMono + ": the size must be a whole number of pixels from 1 to 255"},
       {{kDejaVuSansMono, "out.fon", "--size", "1000"},
        kDejaVuSansMono + ": the size must be a whole number of pixels from 1 to 255"},
-      {{kDejaVuSansMono, "out.fon", "--height", "12"},
-       kDejaVuSansMono + ": the height must be 8, 14 or 16 rows"},
+      {{kDejaVuSansMono, "out.fon", "--height", "33"},
+       kDejaVuSansMono + ": --height 33 is out of range: cells are 1 to 32 rows high"},
+      {{kDejaVuSansMono, "out.fon", "--width", "0"},
+       kDejaVuSansMono + ": --width 0 is out of range: cells are 1 to 32 pixels wide"},
       {{kTerminusOtb, "out.fon", "--height", "8"},
        kTerminusOtb + ": no strike fits an 8 x 8 cell; its strikes are 6x12, 8x14, 8x16, " +
            "10x18, 10x20, 11x22, 12x24, 14x28, 16x32"},
-      {{"font.fon", "out.fon", "--height", "14"},
-       "font.fon: --height applies only to ttf and pcf input; raw takes its height from the file"},
+      {{"font.psf", "out.fon", "--height", "14"},
+       "font.psf: --height applies only to raw, ttf and pcf input; psf takes its height from the "
+       "file"},
+      {{"font.psf", "out.fon", "--width", "12"},
+       "font.psf: --width applies only to raw, png, ttf and pcf input; psf takes its width from "
+       "the file"},
       {{"font.fon", "out.psf", "--size", "16"},
        "font.fon: --size applies only to ttf and pcf input; raw takes its height from the file"},
       {{kDejaVuSansMono, "out.ttf"}, "out.ttf: ttf can be read but not written"},
@@ -167,7 +203,10 @@ TEST_F(ConvertFreeTypeTest, RefusalsNameTheFileInOneLineAndLeaveNoOutput) {
 
 TEST_F(ConvertFreeTypeTest, ValuesThatAreNoNumberOrCodePageAreUsageMistakes) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{kDejaVuSansMono, "out.fon", "--height", "tall"}, "--height takes 8, 14 or 16"},
+      {{kDejaVuSansMono, "out.fon", "--height", "tall"},
+       "--height takes a whole number of rows from 1 to 32"},
+      {{kDejaVuSansMono, "out.fon", "--width", "-8"},
+       "--width takes a whole number of pixels from 1 to 32"},
       {{kDejaVuSansMono, "out.fon", "--size", "-3"},
        "--size takes a whole number of pixels from 1 to 255"},
       {{kDejaVuSansMono, "out.fon", "--codepage", "850"}, "--codepage takes 437 or latin1"},

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,34 +114,58 @@ TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryHeight) {
   }
 }
 
-// Every console font of Debian's console-setup-linux that is 8 pixels wide and 8, 14 or 16 rows
-// high converts to raw, and raw to a compressed PSF and back gives the same glyphs; the others
-// are refused by their size, and the glyphs beyond 255 of 512-glyph fonts are counted.
+// The independent reading of each font named (see psf_glyphs.py): "WIDTH HEIGHT HEX" a font.
+std::vector<std::string> OracleGlyphs(const std::vector<std::string>& fonts) {
+  std::string command = "/usr/bin/python3 " + Quoted(PSF_GLYPHS_SCRIPT);
+  for (const std::string& font : fonts) command += " " + Quoted(font);
+  ProgramResult run = RunShell(command);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return SplitLines(run.out);
+}
+
+// Every console font of Debian's console-setup-linux, whatever its cell, converts to raw, and
+// raw of that cell (given by --width and --height) to a compressed PSF; both hold the first 256
+// glyphs of the original as an independent reading has them. Glyphs beyond 255 are counted.
 TEST_F(ConvertTest, ConsoleFontsConvertToRawAndBack) {
-  int converted = 0;
-  int refused = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/consolefonts")) {
-    std::string path = entry.path().string();
-    if (!path.ends_with(".psf.gz")) continue;
-    SCOPED_TRACE(path);
-    ProgramResult run = Convert({path, "x.fon"});
-    if (run.exitCode != 0) {
-      EXPECT_EQ(run.exitCode, 1);
-      EXPECT_TRUE(run.err.starts_with("kestrova: " + path + ": the glyphs are ")) << run.err;
-      ++refused;
-      continue;
-    }
-    EXPECT_TRUE(run.err.empty() || run.err == "kestrova: " + path +
-                                                  ": 256 codes beyond 255 left out (the editor's "
-                                                  "fonts hold codes 0 to 255)\n")
-        << run.err;
-    ASSERT_EQ(Convert({"x.fon", "x.psf.gz"}).exitCode, 0);
-    ASSERT_EQ(Convert({"x.psf.gz", "y.fon"}).exitCode, 0);
-    EXPECT_TRUE(ReadWholeFile("y.fon") == ReadWholeFile("x.fon"));
-    ++converted;
+  std::vector<std::string> fonts;
+  for (const auto& entry : std::filesystem::directory_iterator("/usr/share/consolefonts"))
+    fonts.push_back(entry.path().string());
+  std::sort(fonts.begin(), fonts.end());
+  ASSERT_GE(fonts.size(), 457u);
+  std::vector<std::string> originals = OracleGlyphs(fonts);
+  ASSERT_EQ(originals.size(), fonts.size());
+
+  std::vector<std::string> outputs;
+  std::set<std::string> shapes;
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    SCOPED_TRACE(fonts[i]);
+    std::istringstream shape(originals[i]);
+    std::string width, height;
+    shape >> width >> height;
+    shapes.insert(width + "x" + height);
+    std::string raw = std::to_string(i) + ".fon";
+    std::string psf = std::to_string(i) + ".psf.gz";
+    ProgramResult toRaw = Convert({fonts[i], raw});
+    ASSERT_EQ(toRaw.exitCode, 0) << toRaw.err;
+    EXPECT_TRUE(toRaw.err.empty() || toRaw.err == "kestrova: " + fonts[i] +
+                                                      ": 256 codes beyond 255 left out (the "
+                                                      "editor's fonts hold codes 0 to 255)\n")
+        << toRaw.err;
+    ProgramResult toPsf = Convert({raw, psf, "--width", width, "--height", height});
+    ASSERT_EQ(toPsf.exitCode, 0) << toPsf.err;
+    EXPECT_EQ(toPsf.err, "");
+    outputs.push_back(width + "x" + height + ":" + raw);
+    outputs.push_back(psf);
   }
-  EXPECT_GT(converted, 100);
-  EXPECT_GT(refused, 10);
+  std::vector<std::string> converted = OracleGlyphs(outputs);
+  ASSERT_EQ(converted.size(), 2 * fonts.size());
+  for (std::size_t i = 0; i < fonts.size(); ++i) {
+    EXPECT_TRUE(converted[2 * i] == originals[i]) << "raw of " << fonts[i];
+    EXPECT_TRUE(converted[2 * i + 1] == originals[i]) << "PSF of " << fonts[i];
+  }
+  // 8x8 to 16x32, and 12, 13, 15 and 18 rows among the 8-pixel-wide ones.
+  for (std::string shape : {"8x8", "8x14", "8x16", "8x13", "6x12", "12x24", "16x32"})
+    EXPECT_TRUE(shapes.contains(shape)) << shape;
 }
 
 TEST_F(ConvertTest, ExtensionsTellTheFormatInAnyCase) {
@@ -308,10 +334,10 @@ TEST_F(ConvertTest, OurBdfIsAcceptedByBdftopcfAndReadBackByPillow) {
   }
 }
 
-// Terminus, as X11 ships it, turned into BDF by pcf2bdf: the printable ASCII codes agree with
-// Pillow's reading of the PCF file itself.
+// Terminus, as X11 ships it from 12 to 32 rows (6 to 16 pixels wide), turned into BDF by
+// pcf2bdf: every code agrees with Pillow's reading of the same BDF, blank where it has none.
 TEST_F(ConvertTest, TerminusFromX11MatchesPillow) {
-  for (int height : {14, 16}) {
+  for (int height : {12, 14, 16, 18, 20, 22, 24, 28, 32}) {
     SCOPED_TRACE(height);
     std::string pcf =
         "/usr/share/fonts/X11/misc/ter-u" + std::to_string(height) + "n_iso-8859-1.pcf.gz";
@@ -320,30 +346,152 @@ TEST_F(ConvertTest, TerminusFromX11MatchesPillow) {
     ProgramResult run = Convert({"terminus.bdf", "terminus.fon"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string table = ReadWholeFile("terminus.fon");
-    ASSERT_EQ(table.size(), TableSize(kDefaultGlyphWidth, height));
+    const std::size_t glyphBytes = table.size() / 256;
+    ASSERT_EQ(glyphBytes % static_cast<std::size_t>(height), 0u);
 
-    std::vector<std::string> glyphs = PillowGlyphs(pcf);
+    std::vector<std::string> glyphs = PillowGlyphs("terminus.bdf");
     ASSERT_EQ(glyphs.size(), 256u);
-    for (std::size_t code = 32; code <= 126; ++code)
-      EXPECT_EQ(Hex(table.substr(code * static_cast<std::size_t>(height),
-                                 static_cast<std::size_t>(height))),
-                glyphs[code])
+    for (std::size_t code = 0; code < 256; ++code) {
+      std::string glyph = table.substr(code * glyphBytes, glyphBytes);
+      EXPECT_EQ(Hex(glyph), glyphs[code] == "-" ? Hex(std::string(glyphBytes, '\0')) : glyphs[code])
           << "code " << code;
-    EXPECT_NE(table.substr(65 * static_cast<std::size_t>(height), 4), std::string(4, '\0'));
+    }
+    EXPECT_NE(table.substr(65 * glyphBytes, glyphBytes), std::string(glyphBytes, '\0'));
   }
 }
 
+// A glyph table of 256 glyphs of `width` x `height` in which the bytes run through every value,
+// the bits past the width cleared.
+std::string TableOfShape(int width, int height) {
+  const std::size_t rowBytes = static_cast<std::size_t>((width + 7) / 8);
+  std::string table(256 * rowBytes * static_cast<std::size_t>(height), '\0');
+  const auto kept =
+      static_cast<unsigned char>(0xFF << (rowBytes * 8 - static_cast<std::size_t>(width)));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    unsigned byte = (i * 7 + i / 256) & 0xFF;
+    table[i] = static_cast<char>((i + 1) % rowBytes == 0 ? byte & kept : byte);
+  }
+  return table;
+}
+
+// Raw of each shape through PSF, BDF and PNG and back keeps every byte; bdftopcf takes our BDF,
+// and Pillow reads the same glyphs from it.
+TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryShape) {
+  for (auto [width, height] : {std::pair{1, 1}, std::pair{5, 7}, std::pair{6, 12}, std::pair{8, 8},
+                               std::pair{12, 16}, std::pair{16, 32}, std::pair{32, 32}}) {
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    const std::string table = TableOfShape(width, height);
+    WriteWholeFile("x.fon", table);
+    for (std::string format : {"psf", "psf.gz", "bdf", "png"}) {
+      SCOPED_TRACE(w + "x" + h + " " + format);
+      ProgramResult there = Convert({"x.fon", "x." + format, "--width", w, "--height", h});
+      ASSERT_EQ(there.exitCode, 0) << there.err;
+      EXPECT_EQ(there.err, "");
+      std::vector<std::string> back = {"x." + format, "y.fon"};
+      if (format == "png") back.insert(back.end(), {"--width", w});
+      ProgramResult run = Convert(back);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_TRUE(ReadWholeFile("y.fon") == table);
+    }
+    ProgramResult pcf = RunShell("bdftopcf -o x.pcf x.bdf");
+    ASSERT_EQ(pcf.exitCode, 0) << pcf.err;
+    EXPECT_EQ(pcf.err, "");
+    std::string pillowTable;
+    for (const std::string& glyph : PillowGlyphs("x.pcf")) pillowTable += glyph;
+    EXPECT_EQ(pillowTable, Hex(table)) << w << "x" << h;
+  }
+}
+
+// Each bad shape: one line, exit 1, no output file.
+TEST_F(ConvertTest, EveryBadShapeIsOneLineAndNoOutput) {
+  WriteWholeFile("x.fon", TableOf(16));
+  WriteWholeFile("odd.fon", std::string(3000, '\x11'));
+  ASSERT_EQ(Convert({"x.fon", "x.psf"}).exitCode, 0);
+  ASSERT_EQ(Convert({"x.fon", "x.png"}).exitCode, 0);
+  std::string psf = ReadWholeFile("x.psf");
+  WriteWholeFile("sizes.psf", psf.substr(0, 28) + std::string("\x0C\0\0\0", 4) + psf.substr(32));
+  std::string wide = psf.substr(0, 20) + std::string("\x50\0\0\0\x10\0\0\0\x21\0\0\0", 12) +
+                     std::string(256 * 80, '\0');
+  WriteWholeFile("wide.psf", wide);
+  WriteWholeFile("box.bdf",
+                 "STARTFONT 2.1\nFONTBOUNDINGBOX 40 40 0 0\nCHARS 1\nSTARTCHAR A\nENCODING "
+                 "65\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"x.fon", "out.psf", "--width", "33"},
+       "x.fon: --width 33 is out of range: cells are 1 to 32 pixels wide"},
+      {{"x.fon", "out.psf", "--width", "0"},
+       "x.fon: --width 0 is out of range: cells are 1 to 32 pixels wide"},
+      {{"x.fon", "out.psf", "--height", "40"},
+       "x.fon: --height 40 is out of range: cells are 1 to 32 rows high"},
+      {{"x.fon", "out.psf", "--width", "12", "--height", "16"},
+       "x.fon: 4096 bytes is not a raw font of 12x16 glyphs: that shape needs 8192 bytes, or up "
+       "to 255 bytes more"},
+      {{"odd.fon", "out.psf", "--height", "12"},
+       "odd.fon: 3000 bytes is not a raw font of 8x12 glyphs: that shape needs 3072 bytes, or up "
+       "to 255 bytes more"},
+      {{"odd.fon", "out.psf", "--width", "12"},
+       "odd.fon: 3000 bytes is not a raw font of glyphs 12 pixels wide: that width needs 512 "
+       "bytes for each row, from 512 bytes (1 row) to 16384 bytes (32 rows), or up to 255 bytes "
+       "more"},
+      {{"sizes.psf", "out.fon"},
+       "sizes.psf: PSF2 glyph size 16 at byte 20 does not match its width and height (32 bytes)"},
+      {{"wide.psf", "out.fon"},
+       "wide.psf: the glyphs are 33x16; cells from 1x1 to 32x32 can be loaded"},
+      {{"box.bdf", "out.fon"},
+       "box.bdf: the glyphs are 40x40; cells from 1x1 to 32x32 can be loaded"},
+      {{"x.png", "out.fon", "--width", "12"},
+       "x.png: image is 128 x 256 pixels, not a sheet of 16 x 16 cells 12 pixels wide: it should "
+       "be 192 x 256 (12 x 16 cells at scale 1)"},
+  };
+  std::vector<std::string> before = FontFiles();
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(arguments[0]);
+    ProgramResult run = Convert(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kestrova: " + message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FontFiles(), before);
+  }
+}
+
+// A BDF of 40,000 glyphs (about 5 MB, as fonts covering much of Unicode are) is read in full,
+// its codes 0 to 255 kept.
+TEST_F(ConvertTest, ALargeBdfKeepsItsFirstCodes) {
+  std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS 40000\n";
+  for (int code = 0; code < 40000; ++code) {
+    bdf += "STARTCHAR U" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+           "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
+    char row[8];
+    std::snprintf(row, sizeof row, "%04X\n", code & 0xFFFF);
+    for (int r = 0; r < 16; ++r) bdf += row;
+    bdf += "ENDCHAR\n";
+  }
+  bdf += "ENDFONT\n";
+  ASSERT_GT(bdf.size(), 5u << 20);
+  WriteWholeFile("large.bdf", bdf);
+  ProgramResult run = Convert({"large.bdf", "large.fon"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "kestrova: large.bdf: 39744 codes beyond 255 left out (the editor's fonts hold codes "
+            "0 to 255)\n");
+  std::string table = ReadWholeFile("large.fon");
+  ASSERT_EQ(table.size(), 256u * 32);
+  EXPECT_EQ(table.substr(200 * 32, 4), std::string("\x00\xC8\x00\xC8", 4));
+}
+
+// Without --pad an 8x13 font stays 8x13; with it, it becomes 8x14.
 TEST_F(ConvertTest, PaddingFillsAShortFontAtTheBottom) {
   std::string bdf =
       "STARTFONT 2.1\nFONTBOUNDINGBOX 8 13 0 -3\nCHARS 2\n"
       "STARTCHAR A\nENCODING 65\nBBX 8 1 0 9\nBITMAP\nFF\nENDCHAR\n"
       "STARTCHAR big\nENCODING 9731\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\nENDFONT\n";
   WriteWholeFile("short.bdf", bdf);
-  ProgramResult refused = Convert({"short.bdf", "short.fon"});
-  EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.err,
-            "kestrova: short.bdf: the glyphs are 8x13; only 8x8, 8x14 and 8x16 can be loaded "
-            "(--pad adds blank rows up to 8x14)\n");
+  ProgramResult unpadded = Convert({"short.bdf", "short13.fon"});
+  EXPECT_EQ(unpadded.exitCode, 0);
+  std::string thirteen(256 * 13, '\0');
+  thirteen[65 * 13] = '\xFF';
+  EXPECT_EQ(ReadWholeFile("short13.fon"), thirteen);
   ProgramResult padded = Convert({"short.bdf", "short.fon", "--pad"});
   ASSERT_EQ(padded.exitCode, 0);
   EXPECT_EQ(padded.err,

@@ -78,12 +78,24 @@ TEST(DrawFontTable, LabelsEachBandWithItsFirstCode) {
   }
 }
 
-TEST(GlyphsPerBand, SixteenUnlessANarrowTerminal) {
-  EXPECT_EQ(GlyphsPerBand(false, 0), 16);
-  EXPECT_EQ(GlyphsPerBand(true, 128), 16);
-  EXPECT_EQ(GlyphsPerBand(true, 200), 16);
-  EXPECT_EQ(GlyphsPerBand(true, 127), 8);
-  EXPECT_EQ(GlyphsPerBand(true, 80), 8);
+// 8 pixels wide: 16 from 128 columns on, else 8, however narrow; other widths: as many as fit.
+TEST(GlyphsPerBand, AsManyAsFitTheTerminal) {
+  const struct {
+    bool terminal;
+    int columns;
+    int glyphWidth;
+    int band;
+  } cases[] = {
+      {false, 0, 8, 16}, {true, 128, 8, 16},  {true, 200, 8, 16},  {true, 127, 8, 8},
+      {true, 80, 8, 8},  {true, 20, 8, 8},    {true, 0, 8, 8},     {false, 0, 32, 16},
+      {true, 80, 1, 16}, {true, 80, 5, 16},   {true, 80, 6, 8},    {true, 80, 12, 4},
+      {true, 80, 16, 4}, {true, 80, 32, 2},   {true, 512, 32, 16}, {true, 511, 32, 8},
+      {true, 64, 32, 2}, {true, 200, 12, 16}, {true, 191, 12, 8},  {true, 40, 32, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " columns, " + std::to_string(c.glyphWidth) + " wide");
+    EXPECT_EQ(GlyphsPerBand(c.terminal, c.columns, c.glyphWidth), c.band);
+  }
 }
 
 TEST(CodesOfText, AreTheCodesTypedKeysGive) {

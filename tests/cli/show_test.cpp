@@ -88,6 +88,46 @@ TEST_F(ShowTest, WithoutTextDrawsTheWholeFontSixteenToABandOnAPipe) {
             std::string(8 * 8 + 1, ' ') + "\u2588    \u2588");
 }
 
+// A 12x16 font whose "H" is its only ink, as a PSF.
+void WriteWideLetterFont(const std::string& name) {
+  std::string font(256 * 16 * 2, '\0');
+  for (int row = 2; row < 14; ++row) font.replace(('H' * 16 + row) * 2, 2, "\x80\x10", 2);
+  font.replace(('H' * 16 + 7) * 2, 2, "\xFF\xF0", 2);
+  WriteWholeFile("wide.fon", font);
+  std::string convert =
+      std::string(KESTROVA_BINARY) + " --convert wide.fon " + name + " --width 12 --height 16";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+}
+
+TEST_F(ShowTest, DrawsGlyphsOfAnyWidth) {
+  WriteWideLetterFont("wide.psf");
+  Shown shown = Show("wide.psf HH", "C");
+  EXPECT_EQ(shown.status, 0);
+  const std::string bars = "##                    ##";
+  const std::string line = bars + bars + "\n";
+  const std::string bar = std::string(24, '#');
+  EXPECT_EQ(shown.output, "\n\n" + line + line + line + line + line + bar + bar + "\n" + line +
+                              line + line + line + line + line + "\n\n");
+}
+
+// On a terminal, a band holds as many glyphs as fit its columns: 4 of 12 pixels in 80 columns,
+// 16 in 200.
+TEST_F(ShowTest, ATerminalBandHoldsWhatFitsItsWidth) {
+  WriteWideLetterFont("wide.psf");
+  for (auto [columns, band] : {std::pair{80, 4}, std::pair{200, 16}}) {
+    SCOPED_TRACE(columns);
+    std::string command = "script -qec 'stty cols " + std::to_string(columns) + " rows 24; " +
+                          KESTROVA_BINARY + " --show wide.psf' /dev/null >tty.out";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string output = ReadWholeFile("tty.out");
+    std::string label = "\n" + std::to_string(band) + "\r\n";
+    EXPECT_NE(output.find(label), std::string::npos);
+    EXPECT_EQ(output.find("\n" + std::to_string(band / 2) + "\r\n"), std::string::npos);
+    // 256 / band bands of a label line and 8 picture lines.
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 256 / band * 9);
+  }
+}
+
 TEST_F(ShowTest, AFontThatCannotBeReadGivesOneLineAndNoOutput) {
   WriteWholeFile("short.fon", std::string(100, '\x55'));
   ::mkdir("dir.fon", 0700);

@@ -57,7 +57,7 @@ TEST(CHeaderFormat, OneLinePerGlyphWithItsBytesAndPictures) {
 }
 
 TEST(CHeaderFormat, GlcdWritesTheUsedColumnsOnly) {
-  BitmapFont font = EditorFontFromTable(std::vector<std::uint8_t>(2048, 0), 8);
+  BitmapFont font = EditorFontFromTable(std::vector<std::uint8_t>(2048, 0), kEditorWidth, 8);
   font.glyphs.at(65) = {0x40, 0, 0, 0, 0, 0, 0, 0x20};  // columns 2 and 3
   std::string error;
   std::string header = FormatCHeader(font, {"lcd", true, false, 0, 255}, error);
@@ -67,7 +67,7 @@ TEST(CHeaderFormat, GlcdWritesTheUsedColumnsOnly) {
 
   EXPECT_EQ(FormatCHeader(AllBytesFont(16), {"lcd", true, false, 0, 255}, error), "");
   EXPECT_EQ(error, "--glcd needs 8-row glyphs; these have 16 rows");
-  FormatCHeader(EditorFontFromTable(std::vector<std::uint8_t>(2048, 0), 8),
+  FormatCHeader(EditorFontFromTable(std::vector<std::uint8_t>(2048, 0), kEditorWidth, 8),
                 {"lcd", true, false, 0, 255}, error);
   EXPECT_EQ(error, "--glcd: the font has no pixel set, so no column is used");
 }

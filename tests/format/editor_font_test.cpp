@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "format/raw_format.h"
 #include "format_test_support.h"
 
@@ -20,36 +22,36 @@ BitmapFont FontOf(int width, int height, std::map<std::uint32_t, std::uint8_t> f
   return font;
 }
 
-TEST(FitToEditorFont, RefusesOrPadsBySize) {
+// Every cell up to 32x32 is taken as it is; --pad reaches 8x8, 8x14 or 8x16 from an 8-pixel-wide
+// font lower than 16 and leaves every other font alone.
+TEST(FitToEditorFont, TakesEveryCellUpTo32x32AndPadsOnlyShort8WideFonts) {
   struct Case {
     int width, height;
     bool pad;
     int fittedHeight;  // 0 when refused
-    std::string error;
   };
   const Case cases[] = {
-      {8, 8, false, 8, ""},
-      {8, 14, false, 14, ""},
-      {8, 16, true, 16, ""},
-      {8, 13, false, 0,
-       "the glyphs are 8x13; only 8x8, 8x14 and 8x16 can be loaded (--pad adds "
-       "blank rows up to 8x14)"},
-      {8, 13, true, 14, ""},
-      {8, 1, true, 8, ""},
-      {8, 9, true, 14, ""},
-      {8, 15, true, 16, ""},
-      {8, 17, true, 0, "the glyphs are 8x17; only 8x8, 8x14 and 8x16 can be loaded"},
-      {9, 16, false, 0, "the glyphs are 9x16; only 8 pixels wide can be loaded"},
-      {6, 8, true, 0, "the glyphs are 6x8; only 8 pixels wide can be loaded"},
-      {8, 0, true, 0, "the glyphs are 8x0; only 8x8, 8x14 and 8x16 can be loaded"},
+      {8, 8, false, 8},   {8, 14, false, 14}, {8, 16, true, 16},  {8, 13, false, 13},
+      {8, 13, true, 14},  {8, 1, true, 8},    {8, 9, true, 14},   {8, 15, true, 16},
+      {8, 17, true, 17},  {8, 32, true, 32},  {9, 16, false, 16}, {6, 8, true, 8},
+      {6, 12, true, 12},  {1, 1, false, 1},   {5, 7, true, 7},    {32, 32, false, 32},
+      {12, 13, true, 13}, {8, 0, true, 0},    {0, 8, false, 0},   {33, 16, false, 0},
+      {16, 33, false, 0}, {64, 128, true, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::string shape = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(shape + (c.pad ? " --pad" : ""));
     ReadResult fitted = FitToEditorFont(FontOf(c.width, c.height, {{65, 0x18}}), c.pad);
-    EXPECT_EQ(fitted.error, c.error);
-    if (c.fittedHeight == 0) continue;
+    if (c.fittedHeight == 0) {
+      EXPECT_EQ(fitted.error,
+                "the glyphs are " + shape + "; cells from 1x1 to 32x32 can be loaded");
+      continue;
+    }
+    ASSERT_TRUE(fitted.Ok()) << fitted.error;
+    EXPECT_EQ(fitted.font.width, c.width);
     EXPECT_EQ(fitted.font.height, c.fittedHeight);
     EXPECT_EQ(fitted.font.glyphs.size(), 256u);
+    EXPECT_EQ(fitted.font.glyphs.at(66).size(), GlyphBytes(c.width, c.fittedHeight));
   }
 }
 
@@ -93,6 +95,57 @@ TEST(RawFormat, TakesTheSizesTheEditorTakes) {
     ASSERT_TRUE(read.Ok());
     EXPECT_EQ(read.font.height, height);
     EXPECT_EQ(FormatRaw(read.font), bytes.substr(0, 256 * static_cast<std::size_t>(height)));
+  }
+}
+
+// With a width or a height given, the size must be 256 glyphs of that shape, the height following
+// from the size when not given; the width never does.
+TEST(RawFormat, TakesTheShapeItIsGiven) {
+  struct Case {
+    std::size_t size;
+    int width;
+    std::optional<int> height;
+    int readHeight;     // 0 when refused
+    std::string error;  // a part of the message
+  };
+  const Case cases[] = {
+      {4096, 8, std::nullopt, 16, ""},
+      {4096, 12, std::nullopt, 8, ""},
+      {4096 + 255, 16, std::nullopt, 8, ""},
+      {4096, 8, 16, 16, ""},
+      {256, 1, std::nullopt, 1, ""},
+      {256 * 7, 5, 7, 7, ""},
+      {256 * 32 * 4, 32, std::nullopt, 32, ""},
+      {256 * 32 * 4 + 255, 32, 32, 32, ""},
+      {256 * 24, 12, std::nullopt, 12, ""},
+      {256 * 24, 8, std::nullopt, 24, ""},
+      {4096, 8, 14, 0, "4096 bytes is not a raw font of 8x14 glyphs: that shape needs 3584 bytes"},
+      {4096, 17, std::nullopt, 0,
+       "4096 bytes is not a raw font of glyphs 17 pixels wide: that width needs 768 bytes for "
+       "each row, from 768 bytes (1 row) to 24576 bytes (32 rows)"},
+      {256 * 33, 8, std::nullopt, 0, "8448 bytes is not a raw font of glyphs 8 pixels wide"},
+      {255, 8, std::nullopt, 0, "255 bytes is not a raw font of glyphs 8 pixels wide"},
+      {4096, 33, std::nullopt, 0, "raw glyphs of 33x0 cannot be read"},
+      {4096, 8, 0, 0, "raw glyphs of 8x0 cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, " + std::to_string(c.width) + " wide");
+    std::string bytes(c.size, '\xFF');
+    ReadResult read = ParseRaw(bytes, RawShape{c.width, c.height});
+    if (c.readHeight == 0) {
+      EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+      EXPECT_TRUE(read.font.glyphs.empty());
+      continue;
+    }
+    ASSERT_TRUE(read.Ok()) << read.error;
+    EXPECT_EQ(read.font.width, c.width);
+    EXPECT_EQ(read.font.height, c.readHeight);
+    // Every pixel is ink, and nothing past the width.
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(RowBytes(c.width)), 0xFF);
+    row.back() = static_cast<std::uint8_t>(0xFF << (RowBytes(c.width) * 8 - c.width));
+    std::vector<std::uint8_t> glyph;
+    for (int r = 0; r < c.readHeight; ++r) glyph.insert(glyph.end(), row.begin(), row.end());
+    EXPECT_EQ(read.font.glyphs.at(255), glyph);
   }
 }
 

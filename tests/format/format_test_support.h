@@ -19,7 +19,7 @@ inline std::vector<std::uint8_t> AllBytesTable(int height) {
 }
 
 inline BitmapFont AllBytesFont(int height) {
-  return EditorFontFromTable(AllBytesTable(height), height);
+  return EditorFontFromTable(AllBytesTable(height), kEditorWidth, height);
 }
 
 }  // namespace kestrova

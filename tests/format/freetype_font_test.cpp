@@ -276,10 +276,11 @@ std::string Half(const std::string& bytes) { return bytes.substr(0, bytes.size()
 TEST(FreeTypeFont, RefusesWhatItCannotDrawWithOneLine) {
   std::string dejaVu = ReadBytes(kDejaVuSansMono);
   std::string terminus = ReadBytes(kTerminusOtb);
-  FreeTypeOptions sizeZero, sizeHuge, heightTwelve, terminusSize15;
+  FreeTypeOptions sizeZero, sizeHuge, heightZero, width33, terminusSize15;
   sizeZero.size = 0;
   sizeHuge.size = 1000;
-  heightTwelve.height = 12;
+  heightZero.height = 0;
+  width33.width = 33;
   terminusSize15.size = 15;
   struct Case {
     const char* name;
@@ -296,7 +297,8 @@ TEST(FreeTypeFont, RefusesWhatItCannotDrawWithOneLine) {
       {"too large", std::string(kFreeTypeMaxFontBytes + 1, '\0'), {}, "more than 8 MB"},
       {"size 0", dejaVu, sizeZero, "size must be a whole number of pixels from 1 to 255"},
       {"size 1000", dejaVu, sizeHuge, "size must be a whole number of pixels from 1 to 255"},
-      {"height 12", dejaVu, heightTwelve, "height must be 8, 14 or 16"},
+      {"height 0", dejaVu, heightZero, "height must be from 1 to 32 rows"},
+      {"width 33", dejaVu, width33, "width must be from 1 to 32 pixels"},
       {"no strike fits", terminus, Height(8),
        "no strike fits an 8 x 8 cell; its strikes are 6x12, 8x14, 8x16, 10x18"},
       {"no such strike", terminus, terminusSize15,

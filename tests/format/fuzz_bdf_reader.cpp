@@ -1,5 +1,5 @@
-// Any text as a BDF font: reading ends with a font or one error, never a crash, and a font that
-// fits the editor comes back unchanged through the writer.
+// Any text as a BDF font: reading ends with a font or one error, never a crash; a font is
+// refused by the fitting only for a cell over 32x32, and comes back unchanged through the writer.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckByteCodedGlyphs(read.font);
   ReadResult fitted = FitToEditorFont(read.font, true);
-  if (!fitted.Ok()) return 0;
+  if (!fitted.Ok()) {
+    Check(read.font.width > kMaxGlyphSide || read.font.height > kMaxGlyphSide);
+    return 0;
+  }
+  CheckGlyphSizes(fitted.font);
   ReadResult again = ParseBdf(FormatBdf(fitted.font));
   Check(again.Ok() && again.notices.empty());
   Check(EditorTable(again.font) == EditorTable(fitted.font));

@@ -14,10 +14,17 @@ inline void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-// Every glyph holds exactly the rows of the font's cell size.
+// Every glyph holds exactly the rows of the font's cell size, with the bits past the width of
+// each row clear.
 inline void CheckGlyphSizes(const BitmapFont& font) {
-  for (const auto& [code, rows] : font.glyphs)
-    Check(rows.size() == static_cast<std::size_t>(font.height * RowBytes(font.width)));
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(font.width));
+  const auto padding =
+      static_cast<std::uint8_t>(0xFF >> (font.width - 8 * (RowBytes(font.width) - 1)));
+  for (const auto& [code, rows] : font.glyphs) {
+    Check(rows.size() == static_cast<std::size_t>(font.height) * rowBytes);
+    for (std::size_t end = rowBytes; end <= rows.size(); end += rowBytes)
+      Check((rows[end - 1] & padding) == 0);
+  }
 }
 
 // Codes that fit one byte, each with exactly the rows of the font's cell size.

@@ -17,10 +17,12 @@ using kestrova::fuzz::Check;
 kestrova::FreeTypeOptions OptionsFrom(std::string_view bytes) {
   kestrova::FreeTypeOptions options;
   unsigned choice = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
-  static constexpr int kHeights[] = {8, 14, 16};
-  options.height = kHeights[choice % 3];
-  options.codePage = (choice / 3) % 2 ? kestrova::CodePage::Latin1 : kestrova::CodePage::Cp437;
-  if ((choice / 6) % 2) options.size = 1 + static_cast<int>(choice / 12) % 24;
+  static constexpr int kCells[][2] = {{8, 8},  {8, 14},  {8, 16},  {5, 7},
+                                      {6, 12}, {12, 24}, {16, 32}, {32, 32}};
+  options.width = kCells[choice % 8][0];
+  options.height = kCells[choice % 8][1];
+  options.codePage = (choice / 8) % 2 ? kestrova::CodePage::Latin1 : kestrova::CodePage::Cp437;
+  if ((choice / 16) % 2) options.size = 1 + static_cast<int>(choice / 32) % 24;
   return options;
 }
 
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(result.font.glyphs.size() == 256 && result.notices.size() <= 2);
-  for (const auto& [code, cell] : result.font.glyphs)
-    Check(cell.size() == static_cast<std::size_t>(options.height));
+  Check(result.font.width == options.width && result.font.height == options.height);
+  kestrova::fuzz::CheckGlyphSizes(result.font);
   return 0;
 }

@@ -19,16 +19,17 @@ namespace {
 using kestrova::ReadResult;
 using kestrova::fuzz::Check;
 
-void CheckRead(const ReadResult& read) {
+void CheckRead(const ReadResult& read, int cellWidth) {
   if (!read.Ok()) {
     kestrova::fuzz::CheckRefusal(read);
     return;
   }
-  Check(read.font.width == kestrova::kEditorWidth && read.font.glyphs.size() == 256);
+  Check(read.font.width == cellWidth && read.font.glyphs.size() == 256);
   Check(read.font.height >= 1 && read.font.height <= kestrova::kMaxPngCellHeight);
+  kestrova::fuzz::CheckGlyphSizes(read.font);
   kestrova::PngResult png = kestrova::FormatPng(read.font, 1);
   Check(png.Ok());
-  ReadResult again = kestrova::ParsePng(png.bytes);
+  ReadResult again = kestrova::ParsePng(png.bytes, cellWidth);
   Check(again.Ok() && again.font.height == read.font.height &&
         again.font.glyphs == read.font.glyphs);
 }
@@ -87,15 +88,16 @@ std::uint8_t Take(std::string_view& input) {
   return byte;
 }
 
-// A PNG built around the input: a sheet-sized header chosen by its first bytes, a few
+// A PNG built around the input: a header sized for a sheet of cells `cellWidth` wide, the rest
+// of it chosen by the input's first bytes, a few
 // ancillary chunks, and the rest as the image data (filter bytes and pixels), made up to the
 // size the header asks for unless the input says otherwise.
-std::string AssemblePng(std::string_view input) {
+std::string AssemblePng(std::string_view input, int cellWidth) {
   int scale = 1 + Take(input) % 3;
-  int cellHeight = 1 + Take(input) % 16;
+  int cellHeight = 1 + Take(input) % kestrova::kMaxGlyphSide;
   auto format = kPixelFormats[Take(input) % std::size(kPixelFormats)];
   std::uint8_t options = Take(input);
-  std::uint32_t width = 16 * kestrova::kEditorWidth * scale;
+  std::uint32_t width = 16 * static_cast<std::uint32_t>(cellWidth * scale);
   std::uint32_t height = 16 * cellHeight * scale;
   std::string header;
   AppendBigEndian32(header, width);
@@ -121,12 +123,14 @@ std::string AssemblePng(std::string_view input) {
 
 }  // namespace
 
+// The first byte chooses the cell width (1 to 32) and whether the PNG is built.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  int cellWidth = 1 + (data[0] >> 1) % kestrova::kMaxGlyphSide;
   if ((data[0] & 1) == 0)
-    CheckRead(kestrova::ParsePng(bytes));
+    CheckRead(kestrova::ParsePng(bytes, cellWidth), cellWidth);
   else
-    CheckRead(kestrova::ParsePng(AssemblePng(bytes)));
+    CheckRead(kestrova::ParsePng(AssemblePng(bytes, cellWidth), cellWidth), cellWidth);
   return 0;
 }

@@ -22,14 +22,14 @@ void CheckRead(const ReadResult& read) {
   }
   const BitmapFont& font = read.font;
   Check(font.width >= 1 && font.width <= 64 && font.height >= 1 && font.height <= 128);
-  Check(!font.glyphs.empty());
-  kestrova::fuzz::CheckGlyphSizes(font);
+  // Only the first 256 glyphs are held, whatever the file holds.
+  Check(!font.glyphs.empty() && font.glyphs.size() <= 256 && font.glyphs.rbegin()->first < 256);
+  Check(read.notices.size() <= 1);
+  kestrova::fuzz::CheckByteCodedGlyphs(font);
 
-  BitmapFont fitted = font;
-  fitted.glyphs.erase(fitted.glyphs.lower_bound(256), fitted.glyphs.end());
-  ReadResult again = kestrova::ParsePsf(kestrova::FormatPsf(fitted, kestrova::CodePage::Cp437));
+  ReadResult again = kestrova::ParsePsf(kestrova::FormatPsf(font, kestrova::CodePage::Cp437));
   Check(again.Ok() && again.font.width == font.width && again.font.height == font.height);
-  for (const auto& [code, glyph] : fitted.glyphs) Check(again.font.glyphs.at(code) == glyph);
+  for (const auto& [code, glyph] : font.glyphs) Check(again.font.glyphs.at(code) == glyph);
 }
 
 }  // namespace

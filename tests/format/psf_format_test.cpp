@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "format/editor_font.h"
 #include "format/gzip_stream.h"
 #include "psf_png_support.h"
 #include "support/scratch_directory.h"
@@ -15,8 +17,9 @@
 namespace kestrova {
 namespace {
 
-// Reads every console font 8 pixels wide and 8, 14 or 16 rows high with gzip and struct only:
-// one line per font of its path, height, glyph count and glyph bytes in hex.
+// Reads every console font with gzip and struct only: one line per font of its path, width,
+// height, glyph count and the bytes of its first 256 glyphs in hex, the bits past the width of
+// each row cleared.
 constexpr const char* kConsoleFontOracle = R"(
 import glob, gzip, struct
 for path in sorted(glob.glob("/usr/share/consolefonts/*.psf*")):
@@ -29,8 +32,11 @@ for path in sorted(glob.glob("/usr/share/consolefonts/*.psf*")):
         start, _, count, _, height, width = struct.unpack("<6I", data[8:32])
     else:
         continue
-    if width == 8 and height in (8, 14, 16):
-        print(path, height, count, data[start:start + count * height].hex())
+    row = (width + 7) // 8
+    glyphs = bytearray(data[start:start + min(count, 256) * height * row])
+    for end in range(row, len(glyphs) + 1, row):
+        glyphs[end - 1] &= (0xFF << (row * 8 - width)) & 0xFF
+    print(path, width, height, count, glyphs.hex())
 )";
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
@@ -43,40 +49,43 @@ std::string Hex(const std::vector<std::uint8_t>& bytes) {
   return hex;
 }
 
-BitmapFont FirstCodes(const BitmapFont& font) {
-  BitmapFont fitted = font;
-  fitted.glyphs.erase(fitted.glyphs.lower_bound(256), fitted.glyphs.end());
-  return fitted;
-}
-
+// Every console font, whatever its cell, reads as the independent reading has it: its first 256
+// glyphs, the rest counted; and writes back to the same glyphs.
 TEST(PsfFormatTest, ConsoleFontsReadAsTheirOwnBytesAndWriteBackIdentically) {
   CommandResult oracle = RunPython(kConsoleFontOracle);
   ASSERT_EQ(oracle.status, 0);
   std::istringstream lines(oracle.output);
   int fonts = 0;
+  int wide = 0;
   std::string path;
-  for (int height, count; lines >> path >> height >> count;) {
+  for (int width, height, count; lines >> path >> width >> height >> count;) {
     std::string expected;
     lines >> expected;
     SCOPED_TRACE(path);
     ReadResult read = ParsePsf(ReadWholeFile(path));
     ASSERT_TRUE(read.Ok()) << read.error;
-    EXPECT_EQ(read.font.width, 8);
+    EXPECT_EQ(read.font.width, width);
     EXPECT_EQ(read.font.height, height);
-    ASSERT_EQ(read.font.glyphs.size(), static_cast<std::size_t>(count));
+    ASSERT_EQ(read.font.glyphs.size(), static_cast<std::size_t>(std::min(count, 256)));
+    std::vector<std::string> notices;
+    if (count > 256) notices.push_back(CodesLeftOutNotice(count - 256u));
+    EXPECT_EQ(read.notices, notices);
     std::string glyphs;
     for (const auto& [code, glyph] : read.font.glyphs) glyphs += Hex(glyph);
     EXPECT_EQ(glyphs, expected);
 
-    BitmapFont fitted = FirstCodes(read.font);
-    ReadResult again = ParsePsf(FormatPsf(fitted, CodePage::Cp437));
+    ReadResult again = ParsePsf(FormatPsf(read.font, CodePage::Cp437));
     ASSERT_TRUE(again.Ok()) << again.error;
+    EXPECT_EQ(again.font.width, width);
     EXPECT_EQ(again.font.height, height);
-    EXPECT_EQ(again.font.glyphs, fitted.glyphs);
+    EXPECT_EQ(again.font.glyphs, read.font.glyphs);
     ++fonts;
+    wide += width > 8;
   }
-  // console-setup-linux ships well over a hundred such fonts, 512-glyph ones among them.
-  EXPECT_GT(fonts, 100);
+  // console-setup-linux ships 457 fonts, 512-glyph ones and over two hundred wider than 8 among
+  // them.
+  EXPECT_GT(fonts, 400);
+  EXPECT_GT(wide, 200);
 }
 
 TEST(PsfFormatTest, RoundTripsEveryByteAtEveryHeightPlainAndCompressed) {
@@ -97,6 +106,49 @@ TEST(PsfFormatTest, RoundTripsEveryByteAtEveryHeightPlainAndCompressed) {
       EXPECT_EQ(read.font.height, height);
       EXPECT_EQ(GlyphTable(read.font), GlyphTable(font));
       EXPECT_EQ(read.font.glyphs.size(), 256u);
+    }
+  }
+}
+
+// A PSF2 of 65,536 glyphs, each numbered in its first bytes, plain and compressed: the first 256
+// are read and the rest counted; the compressed one is inflated only as far as it is kept.
+TEST(PsfFormatTest, AFontOfManyGlyphsGivesItsFirst256) {
+  BitmapFont numbered = EveryByteFont(16);
+  std::string psf = FormatPsf(numbered, CodePage::Cp437).substr(0, 32 + 256 * 16);
+  for (std::uint32_t code = 256; code < 65536; ++code) {
+    std::string glyph(16, '\0');
+    glyph[0] = static_cast<char>(code >> 8);
+    glyph[1] = static_cast<char>(code);
+    psf += glyph;
+  }
+  psf.replace(16, 4, std::string("\x00\x00\x01\x00", 4));  // the glyph count, 65,536
+  const std::string compressed = DeflateGzip(psf).bytes;
+  for (const std::string& bytes : {psf, compressed}) {
+    ReadResult read = ParsePsf(bytes);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    EXPECT_EQ(read.font.glyphs, numbered.glyphs);
+    EXPECT_EQ(read.notices, std::vector<std::string>{CodesLeftOutNotice(65280)});
+  }
+  GzipResult head = InflateGzip(compressed, psf.size(), 4096);
+  ASSERT_TRUE(head.Ok()) << head.error;
+  EXPECT_EQ(head.bytes, psf.substr(0, 4096));
+  EXPECT_EQ(head.inflatedSize, psf.size());
+}
+
+// PSF1 is 8 pixels wide at any height, 256 or 512 glyphs.
+TEST(PsfFormatTest, Psf1OfEveryHeightReads) {
+  for (int height : {1, 7, 13, 32}) {
+    for (bool glyphs512 : {false, true}) {
+      SCOPED_TRACE(std::to_string(height) + (glyphs512 ? " 512" : " 256"));
+      BitmapFont font = EveryByteFont(height);
+      std::string psf = {'\x36', '\x04', glyphs512 ? '\x01' : '\x00', static_cast<char>(height)};
+      psf += GlyphTable(font);
+      if (glyphs512) psf += std::string(256u * static_cast<std::size_t>(height), '\x5A');
+      ReadResult read = ParsePsf(psf);
+      ASSERT_TRUE(read.Ok()) << read.error;
+      EXPECT_EQ(read.font.width, 8);
+      EXPECT_EQ(read.font.glyphs, font.glyphs);
+      EXPECT_EQ(read.notices.size(), glyphs512 ? 1u : 0u);
     }
   }
 }

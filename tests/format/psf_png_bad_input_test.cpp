@@ -81,9 +81,11 @@ const BadInput kBadInputs[] = {
     {"PSF2 version", Psf, [] { return WithLittleEndian32(Psf2(), 4, 1); },
      "PSF2 version 1 at byte 4 is not 0"},
     {"PSF2 absurd count", Psf, [] { return WithLittleEndian32(Psf2(), 16, 0xFFFFFFFF); },
-     "PSF2 glyph count 4294967295 at byte 16 is out of range (1 to 512)"},
-    {"PSF2 more glyphs than a console holds", Psf,
-     [] { return WithLittleEndian32(Psf2(), 16, 513); }, "PSF2 glyph count 513 at byte 16"},
+     "ends at byte 4891 where its 4294967295 glyphs of 16 bytes need 68719476752"},
+    {"PSF2 no glyphs", Psf, [] { return WithLittleEndian32(Psf2(), 16, 0); },
+     "PSF2 glyph count 0 at byte 16 is out of range (1 to 4294967295)"},
+    {"PSF2 glyph size of another width", Psf, [] { return WithLittleEndian32(Psf2(), 28, 9); },
+     "PSF2 glyph size 16 at byte 20 does not match its width and height (32 bytes)"},
     {"PSF2 absurd header size", Psf, [] { return WithLittleEndian32(Psf2(), 8, 0xFFFFFF00); },
      "PSF2 header size 4294967040 at byte 8 is out of range"},
     {"PSF2 absurd height", Psf, [] { return WithLittleEndian32(Psf2(), 24, 100000); },
@@ -114,8 +116,8 @@ const BadInput kBadInputs[] = {
      "gzip data ends early at byte 2"},
     {"gzip then junk", Psf, [] { return Gzipped(Psf2()) + "junk"; },
      "unexpected bytes after the gzip data at byte "},
-    {"gzip bomb", Psf, [] { return Gzipped(std::string(kMaxInflatedBytes + 1, '\0')); },
-     "gzip data inflates to more than 1048576 bytes"},
+    {"gzip bomb", Psf, [] { return Gzipped(std::string((std::size_t{64} << 20) + 1, '\0')); },
+     "gzip data inflates to more than 67108864 bytes"},
     {"not PNG", PngRead, [] { return std::string("GIF89a"); },
      "not a PNG image: wrong signature at byte 0"},
     {"PNG cut", PngRead, [] { return Png().substr(0, 200); },
@@ -124,9 +126,9 @@ const BadInput kBadInputs[] = {
      "PNG cannot be read at byte "},
     {"PNG header CRC", PngRead, [] { return WithByteFlipped(Png(), 26); }, "CRC error"},
     {"PNG huge", PngRead, [] { return PngClaiming(100000, 3000000000u); },
-     "image of 100000 x 3000000000 pixels is larger than any font sheet (at most 8192 x 65536)"},
-    {"PNG of too much data", PngRead, [] { return PngClaiming(8192, 65536, 16, 6); },
-     "image of 8192 x 65536 pixels at 16 bits a sample holds more data than any font sheet (at "
+     "image of 100000 x 3000000000 pixels is larger than any font sheet (at most 8192 x 32768)"},
+    {"PNG of too much data", PngRead, [] { return PngClaiming(8192, 32768, 16, 6); },
+     "image of 8192 x 32768 pixels at 16 bits a sample holds more data than any font sheet (at "
      "most 256 MiB)"},
     {"PNG wide cells", PngRead, PngOfSevenWideCells,
      "image is 112 x 256 pixels, not a sheet of 16 x 16 cells 8 pixels wide: it should be 128 x "
@@ -134,8 +136,8 @@ const BadInput kBadInputs[] = {
     {"PNG height", PngRead, [] { return PngClaiming(384, 650); },
      "image is 384 x 650 pixels, not a sheet of 16 x 16 cells 8 pixels wide: it should be 384 x "
      "672 (8 x 14 cells at scale 3)"},
-    {"PNG cells too tall", PngRead, [] { return PngClaiming(128, 16 * 65); },
-     "it should be 128 x 1024 (8 x 64 cells at scale 1)"},
+    {"PNG cells too tall", PngRead, [] { return PngClaiming(128, 16 * 33); },
+     "it should be 128 x 512 (8 x 32 cells at scale 1)"},
 };
 
 TEST(PsfPngBadInputTest, EachIsRefusedWithOneLineSayingWhatAndWhere) {
