@@ -15,6 +15,7 @@ namespace kestrova {
 
 const std::string_view kConvertUsage =
     "Usage: kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
+    "                          [--glcd-order page|column]\n"
     "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
     "                          [--height 8|14|16] [--size PIXELS] [--codepage 437|latin1]\n";
 
@@ -93,6 +94,18 @@ bool TakeCodePage(Request& request, std::string_view value, std::string& error) 
   return true;
 }
 
+bool TakeGlcdOrder(Request& request, std::string_view value, std::string& error) {
+  if (value == "page") {
+    request.options.glcdOrder = GlcdOrder::Page;
+  } else if (value == "column") {
+    request.options.glcdOrder = GlcdOrder::Column;
+  } else {
+    error = "--glcd-order takes page or column";
+    return false;
+  }
+  return true;
+}
+
 bool TakeFrom(Request& request, std::string_view value, std::string&) {
   request.from = value;
   return true;
@@ -115,6 +128,7 @@ const OptionSpelling kOptions[] = {
     {"--from", 0, nullptr, TakeFrom},
     {"--to", 0, nullptr, TakeTo},
     {"--glcd", kOptionGlcd, &ConvertOptions::glcd, nullptr},
+    {"--glcd-order", kOptionGlcdOrder, nullptr, TakeGlcdOrder},
     {"--lsb-first", kOptionLsbFirst, &ConvertOptions::lsbFirst, nullptr},
     {"--codes", kOptionCodes, nullptr, TakeCodes},
     {"--name", kOptionName, nullptr, TakeName},
@@ -233,6 +247,8 @@ bool ChooseFormats(Request& request, const FontFormat*& input, const FontFormat*
   // own, are refused naming the file, once the names are known to be right.
   if (error.empty())
     error = OptionsNotTaken(request.options.given & ~kCellOptions, *input, *output);
+  if (error.empty() && (request.options.given & kOptionGlcdOrder) != 0 && !request.options.glcd)
+    error = "--glcd-order applies only with --glcd";
   if (!error.empty()) return false;
 
   ConvertOptions& options = request.options;

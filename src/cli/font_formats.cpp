@@ -68,20 +68,15 @@ std::string WriteBdf(const BitmapFont& fitted, const ConvertOptions&, std::strin
   return FormatBdf(fitted);
 }
 
-// GLCD mode is refused for fonts that are not 8 rows high, as the editor refuses it.
-std::string WriteInclude(const BitmapFont& fitted, const ConvertOptions& options,
-                         std::string& error) {
-  if (options.glcd && fitted.height != 8) {
-    error = "--glcd needs 8-row glyphs; these have " + std::to_string(fitted.height) + " rows";
-    return {};
-  }
-  return FormatInclude(EditorTable(fitted), fitted.height, options.glcd);
+std::string WriteInclude(const BitmapFont& fitted, const ConvertOptions& options, std::string&) {
+  return FormatInclude(EditorTable(fitted), fitted.width, fitted.height, options.glcd,
+                       options.glcdOrder);
 }
 
 std::string WriteCHeader(const BitmapFont& fitted, const ConvertOptions& options,
                          std::string& error) {
-  CHeaderOptions header{options.name, options.glcd, options.lsbFirst, options.firstCode,
-                        options.lastCode};
+  CHeaderOptions header{options.name,      options.glcd,     options.lsbFirst,
+                        options.firstCode, options.lastCode, options.glcdOrder};
   return FormatCHeader(fitted, header, error);
 }
 
@@ -95,6 +90,7 @@ constexpr std::string_view kTrueTypeExtensions[] = {".ttf", ".otf", ".ttc", ".ot
 constexpr std::string_view kPcfExtensions[] = {".pcf", ".pcf.gz"};
 
 constexpr unsigned kPadding = kOptionPad;
+constexpr unsigned kGlcd = kOptionGlcd | kOptionGlcdOrder;
 constexpr unsigned kDrawing = kOptionHeight | kOptionSize | kOptionCodePage;
 constexpr std::size_t kBitmapCap = kMaxInputBytes;
 constexpr std::size_t kOutlineCap = kFreeTypeMaxFontBytes;
@@ -103,9 +99,9 @@ const FontFormat kFormats[] = {
     {"raw", kRawExtensions, ReadRaw, WriteRaw, 0, 0, kBitmapCap},
     {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap},
     {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBitmapCap},
-    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd, kBitmapCap},
+    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
-     kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
+     kGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
     {"png", kPngExtensions, ReadPng, WritePng, kPadding, kOptionScale, kBitmapCap},
     {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
     {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
