@@ -26,6 +26,7 @@ constexpr std::size_t kByteTailWidth = kRowHeadWidth + kPixelsPerByte + 1;
 
 using Label = std::array<char, kFieldWidth>;
 using ByteTail = std::array<char, kByteTailWidth>;
+using ByteLine = std::array<char, kFieldWidth + kByteTailWidth>;
 
 struct Decimal {
   std::array<char, 3> digits;
@@ -41,8 +42,9 @@ struct ExportPieces {
   std::size_t commentBytes = 0;
   std::array<Label, kEditorCodeCount> labels;
   Label blankLabel;
-  std::array<ByteTail, kEditorCodeCount> byteTails;  // indexed by the row's byte
-  std::array<Decimal, kEditorCodeCount> decimals;    // indexed by the byte
+  std::array<ByteTail, kEditorCodeCount> byteTails;            // indexed by the row's byte
+  std::array<ByteLine, kEditorCodeCount> unlabelledByteLines;  // indexed by the row's byte
+  std::array<Decimal, kEditorCodeCount> decimals;              // indexed by the byte
 };
 
 std::string CommentLine(int code) {
@@ -78,9 +80,11 @@ ExportPieces MakePieces() {
     std::string decimal = std::to_string(code);
     pieces.decimals[index].size = decimal.size();
     std::copy(decimal.begin(), decimal.end(), pieces.decimals[index].digits.begin());
-    pieces.byteTails[index] =
-        Fixed<kByteTailWidth>(std::string(kKeyword) + PadRight(decimal, kFieldWidth, ' ') + "; " +
-                              PixelPicture(static_cast<std::uint8_t>(code)) + '\n');
+    std::string byteTail = std::string(kKeyword) + PadRight(decimal, kFieldWidth, ' ') + "; " +
+                           PixelPicture(static_cast<std::uint8_t>(code)) + '\n';
+    pieces.byteTails[index] = Fixed<kByteTailWidth>(byteTail);
+    pieces.unlabelledByteLines[index] =
+        Fixed<kFieldWidth + kByteTailWidth>(std::string(kFieldWidth, ' ') + byteTail);
   }
   return pieces;
 }
@@ -145,26 +149,66 @@ std::size_t IncludeTextSize(const ExportPieces& pieces, int rowsPerBlock, int pi
 }
 
 // The block of one code: its comment line and the empty line after it, the `rows` rows of
-// `pixels` pixels held in `glyph`, and the closing empty line.
+// `pixels` pixels held in `glyph`, and the closing empty line. Rows of 8 pixels, which every
+// save of the editor writes, are whole ready-made lines.
 char* PutBlock(char* out, const ExportPieces& pieces, const std::uint8_t* glyph, std::size_t code,
                int rows, int pixels) {
-  auto rowBytes = static_cast<std::size_t>(RowBytes(pixels));
   out = Put(out, pieces.commentLines[code]);
-  for (int row = 0; row < rows; ++row) {
-    out = Put(out, row == 0 ? pieces.labels[code] : pieces.blankLabel);
-    out = PutRow(out, pieces, glyph + static_cast<std::size_t>(row) * rowBytes, pixels);
+  if (pixels == kPixelsPerByte) {
+    for (int row = 0; row < rows; ++row)
+      out = row == 0 ? Put(Put(out, pieces.labels[code]), pieces.byteTails[glyph[0]])
+                     : Put(out, pieces.unlabelledByteLines[glyph[row]]);
+  } else {
+    auto rowBytes = static_cast<std::size_t>(RowBytes(pixels));
+    for (int row = 0; row < rows; ++row) {
+      out = Put(out, row == 0 ? pieces.labels[code] : pieces.blankLabel);
+      out = PutRow(out, pieces, glyph + static_cast<std::size_t>(row) * rowBytes, pixels);
+    }
   }
   *out++ = '\n';
   return out;
 }
 
-// Every bit set in some row of some glyph, by its place in the row.
+// Byte p of kSpread[v] is 1 when pixel p of the byte v, counted from the left, is set: eight
+// rows shifted into it one bit apart give the eight columns' bytes at once.
+constexpr std::array<std::uint64_t, 256> MakeSpread() {
+  std::array<std::uint64_t, 256> spread{};
+  for (unsigned value = 0; value < 256; ++value)
+    for (unsigned pixel = 0; pixel < 8; ++pixel)
+      if ((value & (0x80u >> pixel)) != 0) spread[value] |= std::uint64_t{1} << (8 * pixel);
+  return spread;
+}
+
+constexpr std::array<std::uint64_t, 256> kSpread = MakeSpread();
+
+// The bytes of the 8 pixel columns of one byte of `rows` rows from `row` on, `rowBytes` apart,
+// the first row in bit 0. A whole page is spelt out, as the shifts then cost nothing.
+std::uint64_t ColumnBytes(const std::uint8_t* row, std::size_t rowBytes, int rows) {
+  std::uint64_t columns = 0;
+  if (rows == kPixelsPerByte) {
+    for (std::size_t bit = 0; bit < kPixelsPerByte; ++bit)
+      columns |= kSpread[row[bit * rowBytes]] << bit;
+    return columns;
+  }
+  for (int bit = 0; bit < rows; ++bit, row += rowBytes) columns |= kSpread[*row] << bit;
+  return columns;
+}
+
+// Every bit set in some row of some glyph, by its place in the row. Most fonts use every column
+// within their first glyphs, so the scan ends as soon as nothing more can be found.
 std::array<std::uint8_t, RowBytes(kMaxGlyphSide)> UsedBits(std::span<const std::uint8_t> table,
-                                                           int width) {
+                                                           int width, int height) {
   std::array<std::uint8_t, RowBytes(kMaxGlyphSide)> used{};
+  std::array<std::uint8_t, RowBytes(kMaxGlyphSide)> all{};
   auto rowBytes = static_cast<std::size_t>(RowBytes(width));
-  for (std::size_t offset = 0; offset + rowBytes <= table.size(); offset += rowBytes)
-    for (std::size_t k = 0; k < rowBytes; ++k) used[k] |= table[offset + k];
+  for (int column = 0; column < width; ++column)
+    all[static_cast<std::size_t>(column / kPixelsPerByte)] |= ColumnBit(column);
+  std::size_t glyphBytes = GlyphBytes(width, height);
+  for (std::size_t glyph = 0; glyph + glyphBytes <= table.size() && used != all;
+       glyph += glyphBytes)
+    for (std::size_t k = 0; k < rowBytes; ++k)
+      for (std::size_t offset = glyph + k; offset < glyph + glyphBytes; offset += rowBytes)
+        used[k] |= table[offset];
   return used;
 }
 
@@ -333,7 +377,7 @@ GlcdLayout GlcdLayoutOf(std::span<const std::uint8_t> table, int width, int heig
   layout.height = height;
   layout.order = order;
   layout.pages = (height + kPixelsPerByte - 1) / kPixelsPerByte;
-  auto used = UsedBits(table, width);
+  auto used = UsedBits(table, width, height);
   auto isUsed = [&](int column) {
     return (used[static_cast<std::size_t>(column / kPixelsPerByte)] & ColumnBit(column)) != 0;
   };
@@ -349,20 +393,25 @@ GlcdLayout GlcdLayoutOf(std::span<const std::uint8_t> table, int width, int heig
 void GlcdGlyphBytes(std::span<const std::uint8_t> glyph, const GlcdLayout& layout,
                     std::span<std::uint8_t> out) {
   auto rowBytes = static_cast<std::size_t>(RowBytes(layout.width));
+  int lastColumn = layout.firstColumn + layout.columns - 1;
+  bool byPage = layout.order == GlcdOrder::Page;
+  auto stride = static_cast<std::size_t>(byPage ? 1 : layout.pages);
   for (int page = 0; page < layout.pages; ++page) {
     int top = page * kPixelsPerByte;
     int rows = std::min(kPixelsPerByte, layout.height - top);
-    for (int index = 0; index < layout.columns; ++index) {
-      int column = layout.firstColumn + index;
-      std::size_t byteInRow = static_cast<std::size_t>(column / kPixelsPerByte);
-      std::uint8_t mask = ColumnBit(column);
-      std::uint8_t byte = 0;
-      for (int bit = 0; bit < rows; ++bit)
-        if ((glyph[static_cast<std::size_t>(top + bit) * rowBytes + byteInRow] & mask) != 0)
-          byte |= static_cast<std::uint8_t>(1u << bit);
-      int place = layout.order == GlcdOrder::Page ? page * layout.columns + index
-                                                  : index * layout.pages + page;
-      out[static_cast<std::size_t>(place)] = byte;
+    // Where this page's first column goes; its next ones follow `stride` apart.
+    std::size_t first = static_cast<std::size_t>(byPage ? page * layout.columns : page);
+    for (int byteInRow = layout.firstColumn / kPixelsPerByte;
+         byteInRow <= lastColumn / kPixelsPerByte; ++byteInRow) {
+      const std::uint8_t* row = glyph.data() + static_cast<std::size_t>(top) * rowBytes +
+                                static_cast<std::size_t>(byteInRow);
+      std::uint64_t columnBytes = ColumnBytes(row, rowBytes, rows);
+      int left = byteInRow * kPixelsPerByte;
+      int from = std::max(layout.firstColumn, left);
+      int to = std::min(lastColumn, left + kPixelsPerByte - 1);
+      for (int column = from; column <= to; ++column)
+        out[first + static_cast<std::size_t>(column - layout.firstColumn) * stride] =
+            static_cast<std::uint8_t>(columnBytes >> (kPixelsPerByte * (column - left)));
     }
   }
 }
