@@ -16,6 +16,7 @@ namespace kestrova {
 
 const std::string_view kConvertUsage =
     "Usage: kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
+    "                          [--glcd-order page|column]\n"
     "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
     "                          [--width 1-32] [--height 1-32] [--size PIXELS]\n"
     "                          [--codepage 437|latin1]\n";
@@ -103,6 +104,18 @@ bool TakeCodePage(Request& request, std::string_view value, std::string& error) 
   return true;
 }
 
+bool TakeGlcdOrder(Request& request, std::string_view value, std::string& error) {
+  if (value == "page") {
+    request.options.glcdOrder = GlcdOrder::Page;
+  } else if (value == "column") {
+    request.options.glcdOrder = GlcdOrder::Column;
+  } else {
+    error = "--glcd-order takes page or column";
+    return false;
+  }
+  return true;
+}
+
 bool TakeFrom(Request& request, std::string_view value, std::string&) {
   request.from = value;
   return true;
@@ -125,6 +138,7 @@ const OptionSpelling kOptions[] = {
     {"--from", 0, nullptr, TakeFrom},
     {"--to", 0, nullptr, TakeTo},
     {"--glcd", kOptionGlcd, &ConvertOptions::glcd, nullptr},
+    {"--glcd-order", kOptionGlcdOrder, nullptr, TakeGlcdOrder},
     {"--lsb-first", kOptionLsbFirst, &ConvertOptions::lsbFirst, nullptr},
     {"--codes", kOptionCodes, nullptr, TakeCodes},
     {"--name", kOptionName, nullptr, TakeName},
@@ -270,6 +284,8 @@ bool ChooseFormats(Request& request, const FontFormat*& input, const FontFormat*
   // own, are refused naming the file, once the names are known to be right.
   if (error.empty())
     error = OptionsNotTaken(request.options.given & ~kCellOptions, *input, *output);
+  if (error.empty() && (request.options.given & kOptionGlcdOrder) != 0 && !request.options.glcd)
+    error = "--glcd-order applies only with --glcd";
   if (!error.empty()) return false;
 
   ConvertOptions& options = request.options;

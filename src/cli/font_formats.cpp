@@ -77,20 +77,15 @@ std::string WriteBdf(const BitmapFont& fitted, const ConvertOptions&, std::strin
   return FormatBdf(fitted);
 }
 
-// GLCD mode is refused for fonts that are not 8 rows high, as the editor refuses it.
-std::string WriteInclude(const BitmapFont& fitted, const ConvertOptions& options,
-                         std::string& error) {
-  if (options.glcd && fitted.height != 8) {
-    error = "--glcd needs 8-row glyphs; these have " + std::to_string(fitted.height) + " rows";
-    return {};
-  }
-  return FormatInclude(EditorTable(fitted), fitted.height, options.glcd);
+std::string WriteInclude(const BitmapFont& fitted, const ConvertOptions& options, std::string&) {
+  return FormatInclude(EditorTable(fitted), fitted.width, fitted.height, options.glcd,
+                       options.glcdOrder);
 }
 
 std::string WriteCHeader(const BitmapFont& fitted, const ConvertOptions& options,
                          std::string& error) {
-  CHeaderOptions header{options.name, options.glcd, options.lsbFirst, options.firstCode,
-                        options.lastCode};
+  CHeaderOptions header{options.name,      options.glcd,     options.lsbFirst,
+                        options.firstCode, options.lastCode, options.glcdOrder};
   return FormatCHeader(fitted, header, error);
 }
 
@@ -105,6 +100,7 @@ constexpr std::string_view kPcfExtensions[] = {".pcf", ".pcf.gz"};
 
 constexpr unsigned kPadding = kOptionPad;
 constexpr unsigned kCell = kOptionWidth | kOptionHeight;
+constexpr unsigned kGlcd = kOptionGlcd | kOptionGlcdOrder;
 constexpr unsigned kDrawing = kCell | kOptionSize | kOptionCodePage;
 constexpr std::size_t kBitmapCap = kMaxInputBytes;
 constexpr std::size_t kBdfCap = kMaxBdfInputBytes;
@@ -114,9 +110,9 @@ const FontFormat kFormats[] = {
     {"raw", kRawExtensions, ReadRaw, WriteRaw, kCell, 0, kBitmapCap},
     {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap},
     {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBdfCap},
-    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kOptionGlcd, kBitmapCap},
+    {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
-     kOptionGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
+     kGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
     {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap},
     {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
     {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},

@@ -9,6 +9,7 @@
 #include "format/bitmap_font.h"
 #include "format/code_pages.h"
 #include "format/editor_font.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 
@@ -24,11 +25,13 @@ enum ConvertOption : unsigned {
   kOptionSize = 1u << 7,
   kOptionCodePage = 1u << 8,
   kOptionWidth = 1u << 9,
+  kOptionGlcdOrder = 1u << 10,
 };
 
 struct ConvertOptions {
   unsigned given = 0;  // the ConvertOption bits given on the command line
   bool glcd = false;
+  GlcdOrder glcdOrder = GlcdOrder::Page;
   bool lsbFirst = false;
   bool pad = false;
   int firstCode = 0;

@@ -62,7 +62,7 @@ void SaveFont(FontStore& font, Console& console, bool glcdMode) {
       CreateIncludeFile(console, IncludeFileName(font.fileName), font.fontFile.fd));
   // Kept from save to save, so that its pages are reused instead of being mapped afresh.
   static std::string text;
-  FormatInclude(CurrentTable(font), font.height, glcdMode, text);
+  FormatInclude(CurrentTable(font), font.width, font.height, glcdMode, GlcdOrder::Page, text);
   WriteBlock(include.fd, text);
   TruncateBeyond(include.fd, static_cast<off_t>(text.size()));
   CloseOrFail(include.Release());

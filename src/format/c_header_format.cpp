@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "font/glyph_shape.h"
 #include "format/code_pages.h"
 #include "format/editor_font.h"
 #include "format/include_format.h"
@@ -79,12 +80,71 @@ std::string CharacterComment(std::uint8_t code) {
   return "U+" + HexNumber(static_cast<std::uint32_t>(character));
 }
 
-std::string LayoutComment(bool glcd, bool lsbFirst) {
-  if (glcd)
-    return std::string("one byte per pixel column from the leftmost used to the rightmost used, ") +
-           (lsbFirst ? "top pixel in bit 7" : "top pixel in bit 0");
-  return std::string("one byte per row, top row first, ") +
-         (lsbFirst ? "leftmost pixel in bit 0" : "leftmost pixel in bit 7");
+std::string RowLayoutComment(int width, bool lsbFirst) {
+  int rowBytes = RowBytes(width);
+  if (rowBytes == 1)
+    return std::string("one byte per row, top row first, ") +
+           (lsbFirst ? "leftmost pixel in bit 0" : "leftmost pixel in bit 7");
+  return std::to_string(rowBytes) + " bytes per row, top row first, each byte 8 pixels, " +
+         (lsbFirst ? "leftmost pixel in bit 0 of the first"
+                   : "leftmost pixel in bit 7 of the first");
+}
+
+std::string GlcdLayoutComment(const GlcdLayout& layout, bool lsbFirst) {
+  std::string bit = lsbFirst ? "bit 7" : "bit 0";
+  if (layout.pages == 1)
+    return "one byte per pixel column from the leftmost used to the rightmost used, top pixel in " +
+           bit;
+  std::string order = layout.order == GlcdOrder::Page
+                          ? "page by page, top page first, each page's columns left to right"
+                          : "column by column, each column's pages top first";
+  return "one byte per pixel column of each page of 8 rows, from the leftmost used column to "
+         "the rightmost used, top pixel of the page in " +
+         bit + ", " + order;
+}
+
+// The fitted font's 256 glyphs one after the other, codes it lacks blank.
+std::vector<std::uint8_t> GlyphTable(const BitmapFont& fitted) {
+  std::size_t glyphBytes = GlyphBytes(fitted.width, fitted.height);
+  std::vector<std::uint8_t> table(kEditorCodeCount * glyphBytes, 0);
+  for (const auto& [code, rows] : fitted.glyphs)
+    if (code < kEditorCodeCount)
+      std::copy_n(rows.begin(), std::min(rows.size(), glyphBytes),
+                  table.begin() + static_cast<std::ptrdiff_t>(code * glyphBytes));
+  return table;
+}
+
+// What one glyph line shows: its bytes, and the picture of each row (or each GLCD byte).
+struct GlyphLine {
+  std::string values;
+  std::string pictures;
+};
+
+void AddValue(GlyphLine& line, std::uint8_t byte, bool lsbFirst) {
+  if (!line.values.empty()) line.values += ", ";
+  line.values += HexByte(lsbFirst ? Mirrored(byte) : byte);
+}
+
+GlyphLine RowsLine(std::span<const std::uint8_t> glyph, int width, bool lsbFirst) {
+  GlyphLine line;
+  auto rowBytes = static_cast<std::size_t>(RowBytes(width));
+  for (std::size_t row = 0; row < glyph.size(); row += rowBytes) {
+    for (std::size_t k = 0; k < rowBytes; ++k) AddValue(line, glyph[row + k], lsbFirst);
+    line.pictures += " " + RowPicture(glyph.subspan(row, rowBytes), width);
+  }
+  return line;
+}
+
+GlyphLine GlcdLine(std::span<const std::uint8_t> glyph, const GlcdLayout& layout, bool lsbFirst) {
+  std::array<std::uint8_t, kMaxGlyphBytes> bytes{};
+  auto used = std::span(bytes).first(layout.GlyphBytes());
+  GlcdGlyphBytes(glyph, layout, used);
+  GlyphLine line;
+  for (std::uint8_t byte : used) {
+    AddValue(line, byte, lsbFirst);
+    line.pictures += " " + PixelPicture(byte);
+  }
+  return line;
 }
 
 }  // namespace
@@ -108,6 +168,7 @@ std::string IdentifierFromFileName(std::string_view fileName) {
 
 std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& options,
                           std::string& error) {
+  int width = fitted.width;
   int height = fitted.height;
   if (!IsCIdentifier(options.identifier)) {
     error = "\"" + options.identifier + "\" cannot name a C array";
@@ -117,20 +178,13 @@ std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& option
     error = "the codes must run from FIRST to LAST within 0 to 255";
     return {};
   }
-  if (options.glcd && height != 8) {
-    error = "--glcd needs 8-row glyphs; these have " + std::to_string(height) + " rows";
-    return {};
-  }
 
-  std::vector<std::uint8_t> table = EditorTable(fitted);
-  int firstByte = 1;
-  int lastByte = height;
+  std::vector<std::uint8_t> table = GlyphTable(fitted);
+  std::size_t glyphBytes = GlyphBytes(width, height);
+  GlcdLayout layout;
   if (options.glcd) {
-    auto turned = TurnedTable(table);
-    table.assign(turned.begin(), turned.end());
-    firstByte = FirstExportRow(table, height, true);
-    lastByte = LastExportRow(table, height, true);
-    if (lastByte < firstByte) {
+    layout = GlcdLayoutOf(table, width, height, options.glcdOrder);
+    if (layout.columns == 0) {
       error = "--glcd: the font has no pixel set, so no column is used";
       return {};
     }
@@ -138,30 +192,25 @@ std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& option
 
   std::string upper = UpperCase(options.identifier);
   int count = options.lastCode - options.firstCode + 1;
-  int bytes = lastByte - firstByte + 1;
-  std::string text = "/* " + options.identifier + ": " + std::to_string(fitted.width) + "x" +
+  std::size_t bytes = options.glcd ? layout.GlyphBytes() : glyphBytes;
+  std::string layoutComment = options.glcd ? GlcdLayoutComment(layout, options.lsbFirst)
+                                           : RowLayoutComment(width, options.lsbFirst);
+  std::string text = "/* " + options.identifier + ": " + std::to_string(width) + "x" +
                      std::to_string(height) + " glyphs, codes " +
                      std::to_string(options.firstCode) + " to " + std::to_string(options.lastCode) +
                      ", written by Kestrova " + KESTROVA_VERSION ".\n   Each glyph is " +
-                     LayoutComment(options.glcd, options.lsbFirst) + ". */\n";
+                     layoutComment + ". */\n";
   text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n";
   text += "#define " + upper + "_FIRST_CODE " + std::to_string(options.firstCode) + "\n\n";
   text += "static const unsigned char " + options.identifier + "[" + std::to_string(count) + "][" +
           std::to_string(bytes) + "] = {\n";
   for (int code = options.firstCode; code <= options.lastCode; ++code) {
     auto glyph = std::span<const std::uint8_t>(table).subspan(
-        static_cast<std::size_t>(code) * static_cast<std::size_t>(height),
-        static_cast<std::size_t>(height));
-    std::string values;
-    std::string pictures;
-    for (int index = firstByte; index <= lastByte; ++index) {
-      std::uint8_t byte = glyph[static_cast<std::size_t>(index - 1)];
-      if (!values.empty()) values += ", ";
-      values += HexByte(options.lsbFirst ? Mirrored(byte) : byte);
-      pictures += " " + PixelPicture(byte);
-    }
-    text += "    {" + values + "}, /* " + std::to_string(code) + " " +
-            CharacterComment(static_cast<std::uint8_t>(code)) + pictures + " */\n";
+        static_cast<std::size_t>(code) * glyphBytes, glyphBytes);
+    GlyphLine line = options.glcd ? GlcdLine(glyph, layout, options.lsbFirst)
+                                  : RowsLine(glyph, width, options.lsbFirst);
+    text += "    {" + line.values + "}, /* " + std::to_string(code) + " " +
+            CharacterComment(static_cast<std::uint8_t>(code)) + line.pictures + " */\n";
   }
   text += "};\n\n#endif\n";
   return text;

@@ -4,20 +4,24 @@
 #include <string_view>
 
 #include "format/bitmap_font.h"
+#include "format/include_format.h"
 
 namespace kestrova {
 
 struct CHeaderOptions {
   std::string identifier;  // the array's name; a C identifier, see IsCIdentifier
-  bool glcd = false;       // one byte per used pixel column, as GLCD mode exports (8 rows only)
+  bool glcd = false;       // the used pixel columns in pages of 8 rows, as GLCD mode exports
   bool lsbFirst = false;   // every byte with its bit order mirrored
   int firstCode = 0;       // the codes written, both included
   int lastCode = 255;
+  GlcdOrder glcdOrder = GlcdOrder::Page;
 };
 
 // A C header holding the fitted font as `static const unsigned char IDENTIFIER[COUNT][BYTES]`,
 // one glyph per line with its code, character and pixel pictures in a comment, and the first
-// code as IDENTIFIER_FIRST_CODE in upper case. It compiles as C99 and as C++. Empty with
+// code as IDENTIFIER_FIRST_CODE in upper case. BYTES is the glyph's rows times RowBytes, each
+// row's picture as wide as the glyph; in GLCD mode it is the GlcdLayout's bytes, each pictured
+// bit 7 first. It compiles as C99 and as C++. Empty with
 // `error` set when the options cannot be met.
 std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& options,
                           std::string& error);

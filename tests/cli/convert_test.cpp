@@ -224,27 +224,42 @@ TEST_F(ConvertTest, IncludeEqualsTheEditorsSave) {
   }
 }
 
-// Turns a glyph table as a GLCD would read it, pixel by pixel: byte k of a glyph is column k,
-// its top pixel in bit 0; then only the columns used anywhere in the font.
-std::string GlcdColumns(const std::string& table, int& columnsKept) {
-  std::vector<std::string> columns(256);
+// Turns a glyph table of 8-pixel rows as a GLCD would read it, pixel by pixel: each byte holds 8
+// rows of one column, its top pixel in bit 0 and rows below the glyph clear; page by page (every
+// column of rows 1 to 8, then of rows 9 to 16...) or column by column; then only the columns
+// used anywhere in the font. `bytesKept` is the number of bytes each glyph keeps.
+std::string GlcdColumns(const std::string& table, int& bytesKept, int height = 8,
+                        bool columnOrder = false) {
+  int pages = (height + 7) / 8;
+  auto pixel = [&](int code, int row, int column) {
+    return row <= height &&
+           (static_cast<unsigned char>(table[static_cast<std::size_t>(code * height + row - 1)]) &
+            (0x80u >> (column - 1))) != 0;
+  };
   int first = 9;
   int last = 0;
   for (int code = 0; code < 256; ++code)
-    for (int column = 1; column <= 8; ++column) {
-      unsigned byte = 0;
-      for (int row = 1; row <= 8; ++row)
-        if ((static_cast<unsigned char>(table[static_cast<std::size_t>(code * 8 + row - 1)]) &
-             (0x80u >> (column - 1))) != 0)
-          byte |= 1u << (row - 1);
-      columns[static_cast<std::size_t>(code)] += static_cast<char>(byte);
-      if (byte != 0) first = std::min(first, column), last = std::max(last, column);
-    }
+    for (int column = 1; column <= 8; ++column)
+      for (int row = 1; row <= height; ++row)
+        if (pixel(code, row, column))
+          first = std::min(first, column), last = std::max(last, column);
+  auto byteAt = [&](int code, int page, int column) {
+    unsigned byte = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (pixel(code, page * 8 + bit + 1, column)) byte |= 1u << bit;
+    return static_cast<char>(byte);
+  };
   std::string kept;
-  for (const std::string& glyph : columns)
-    kept += glyph.substr(static_cast<std::size_t>(first - 1),
-                         static_cast<std::size_t>(last - first + 1));
-  columnsKept = last - first + 1;
+  for (int code = 0; code < 256; ++code) {
+    if (columnOrder) {
+      for (int column = first; column <= last; ++column)
+        for (int page = 0; page < pages; ++page) kept += byteAt(code, page, column);
+    } else {
+      for (int page = 0; page < pages; ++page)
+        for (int column = first; column <= last; ++column) kept += byteAt(code, page, column);
+    }
+  }
+  bytesKept = (last - first + 1) * pages;
   return kept;
 }
 
@@ -270,6 +285,13 @@ TEST_F(ConvertTest, TheCHeaderCompilesAndHoldsTheFont) {
   int columns = 0;
   std::string glcd = GlcdColumns(table8, columns);
   ASSERT_LT(columns, 8);
+  std::string table14 = TableOf(14);
+  for (char& byte : table14) byte = static_cast<char>(byte & 0x7C);  // columns 1, 7 and 8 unused
+  WriteWholeFile("fourteen.fon", table14);
+  int bytes14 = 0;
+  std::string glcdPages = GlcdColumns(table14, bytes14, 14);
+  std::string glcdColumns = GlcdColumns(table14, bytes14, 14, true);
+  ASSERT_EQ(bytes14, 10);
 
   struct Case {
     std::vector<std::string> arguments;
@@ -289,6 +311,11 @@ TEST_F(ConvertTest, TheCHeaderCompilesAndHoldsTheFont) {
        "both",
        "255",
        Mirrored(glcd.substr(255 * static_cast<std::size_t>(columns)))},
+      {{"fourteen.fon", "pages.h", "--glcd"}, "pages", "0", glcdPages},
+      {{"fourteen.fon", "columns.h", "--glcd", "--glcd-order", "column", "--codes", "65-90"},
+       "columns",
+       "65",
+       glcdColumns.substr(65 * 10, 26 * 10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[1]);
@@ -520,6 +547,7 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
   WriteWholeFile("notinc.inc", "This is a letter, not an include file.\n");
   WriteWholeFile("binary.inc", TableOf(16));
   WriteWholeFile("x16.fon", TableOf(16));
+  WriteWholeFile("blank.fon", std::string(TableSize(kDefaultGlyphWidth, 16), '\0'));
   ASSERT_EQ(Convert({"x16.fon", "x16.psf"}).exitCode, 0);
   ASSERT_EQ(Convert({"x16.fon", "x16.psf.gz"}).exitCode, 0);
   ASSERT_EQ(Convert({"x16.fon", "x16.png"}).exitCode, 0);
@@ -561,8 +589,8 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
       {{"/dev/zero", "out.fon", "--from", "raw"}, "/dev/zero: is a device, not a font file"},
       {{"folder.fon", "out.bdf"}, "folder.fon: is a directory, not a font file"},
       {{"missing.fon", "out.bdf"}, "missing.fon: cannot open: No such file or directory"},
-      {{"x16.fon", "target.inc", "--glcd"},
-       "x16.fon: --glcd needs 8-row glyphs; these have 16 rows"},
+      {{"blank.fon", "target.h", "--glcd"},
+       "blank.fon: --glcd: the font has no pixel set, so no column is used"},
       {{"x16.fon", "nowhere/out.inc"},
        "nowhere/out.inc: cannot create a file beside it: No such file or directory"},
       {{"x16.fon", "folder.fon"}, "folder.fon: cannot replace it: Is a directory"},
@@ -614,6 +642,11 @@ TEST_F(ConvertTest, UsageMistakesShowTheUsage) {
       {{"x.fon", "x.h", "--codes", "0-256"},
        "--codes takes FIRST-LAST, two codes from 0 to 255 with FIRST not above LAST"},
       {{"x.fon", "x.h", "--name", "my font"}, "--name: \"my font\" is not a C identifier"},
+      {{"x.fon", "x.inc", "--glcd-order", "page"}, "--glcd-order applies only with --glcd"},
+      {{"x.fon", "x.h", "--glcd", "--glcd-order", "row"}, "--glcd-order takes page or column"},
+      {{"x.fon", "x.h", "--glcd", "--glcd-order"}, "--glcd-order needs a value"},
+      {{"x.fon", "x.bdf", "--glcd-order", "column"},
+       "--glcd-order does not apply to reading raw or writing bdf"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(arguments.empty() ? "none" : arguments.back());

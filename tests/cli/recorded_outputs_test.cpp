@@ -84,15 +84,23 @@ TEST(RecordedOutputs, EveryFormatOfEveryEightWideShapeIsAsRecorded) {
         {shape + "-scale3.png", {"--scale", "3"}},
     };
     if (height == 8) {
+      // One page of 8 rows reads the same in either order.
+      for (std::string order : {"page", "column"}) {
+        outputs.push_back({shape + "-glcd.inc", {"--glcd", "--glcd-order", order}});
+        outputs.push_back({shape + "-glcd.h", {"--glcd", "--glcd-order", order}});
+      }
       outputs.push_back({shape + "-glcd.inc", {"--glcd"}});
       outputs.push_back({shape + "-glcd.h", {"--glcd"}});
     }
     ExpectRecordedOutputs(input, outputs);
   }
   WriteWholeFile("narrow.fon", NarrowTable(8));
-  ExpectRecordedOutputs("narrow.fon", {{"narrow-glcd.inc", {"--glcd"}},
-                                       {"narrow-glcd.h", {"--glcd"}},
-                                       {"narrow-glcd-lsb.h", {"--glcd", "--lsb-first"}}});
+  ExpectRecordedOutputs(
+      "narrow.fon", {{"narrow-glcd.inc", {"--glcd"}},
+                     {"narrow-glcd.h", {"--glcd"}},
+                     {"narrow-glcd-lsb.h", {"--glcd", "--lsb-first"}},
+                     {"narrow-glcd.inc", {"--glcd", "--glcd-order", "column"}},
+                     {"narrow-glcd-lsb.h", {"--glcd", "--lsb-first", "--glcd-order", "column"}}});
 }
 
 }  // namespace

@@ -255,7 +255,7 @@ TEST_F(EditLoopTest, SaveWritesBothFilesInTheCurrentMode) {
   std::string expected(TableSize(kDefaultGlyphWidth, 8), '\0');
   expected[kZero * 8] = char(0x80);
   EXPECT_EQ(ReadWholeFile("font.fon"), expected);
-  EXPECT_EQ(ReadWholeFile("font.inc"), FormatInclude(CurrentTable(font), 8, true));
+  EXPECT_EQ(ReadWholeFile("font.inc"), FormatInclude(CurrentTable(font), 8, 8, true));
 }
 
 TEST_F(EditLoopTest, LeavingPutsTheCursorBackWhereTheLoopFoundIt) {

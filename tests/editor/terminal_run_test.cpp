@@ -235,7 +235,7 @@ std::string ExpectedInclude(const std::string& fileName, const std::string& byte
   font.fileName = fileName;
   font.height = static_cast<std::uint8_t>(height);
   std::copy(bytes.begin(), bytes.end(), CurrentTable(font).begin());
-  return FormatInclude(CurrentTable(font), height, false);
+  return FormatInclude(CurrentTable(font), 8, height, false);
 }
 
 TEST_F(TerminalRun, NewFontIsDrawnSavedAndLeftOnABlankScreen) {
