@@ -401,8 +401,8 @@ std::string TableOfShape(int width, int height) {
   return table;
 }
 
-// Raw of each shape through PSF, BDF and PNG and back keeps every byte; bdftopcf takes our BDF,
-// and Pillow reads the same glyphs from it.
+// Raw of each shape through PSF, BDF, the include file and PNG and back keeps every byte;
+// bdftopcf takes our BDF, and Pillow reads the same glyphs from it.
 TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryShape) {
   for (auto [width, height] : {std::pair{1, 1}, std::pair{5, 7}, std::pair{6, 12}, std::pair{8, 8},
                                std::pair{12, 16}, std::pair{16, 32}, std::pair{32, 32}}) {
@@ -410,7 +410,7 @@ TEST_F(ConvertTest, RoundTripsKeepEveryByteAtEveryShape) {
     const std::string h = std::to_string(height);
     const std::string table = TableOfShape(width, height);
     WriteWholeFile("x.fon", table);
-    for (std::string format : {"psf", "psf.gz", "bdf", "png"}) {
+    for (std::string format : {"psf", "psf.gz", "bdf", "inc", "png"}) {
       SCOPED_TRACE(w + "x" + h + " " + format);
       ProgramResult there = Convert({"x.fon", "x." + format, "--width", w, "--height", h});
       ASSERT_EQ(there.exitCode, 0) << there.err;
