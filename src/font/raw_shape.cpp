@@ -26,9 +26,8 @@ RawShape RawFileShape(std::uint64_t size, const ShapeRequest& request) {
   if (request.height) {
     shape.height = *request.height;
     if (quotient != static_cast<std::uint64_t>(shape.height) * rowBytes)
-      shape.error = Bytes(size) + " is no " + ShapeText(shape.width, shape.height) +
-                    " font, which takes " + Bytes(TableSize(shape.width, shape.height)) +
-                    " (and up to 255 more)";
+      shape.error = Bytes(size) + " is no " + ShapeText(shape.width, shape.height) + " font (" +
+                    Bytes(TableSize(shape.width, shape.height)) + ", and up to 255 more)";
     return shape;
   }
   const std::uint64_t rows = quotient / rowBytes;
@@ -36,9 +35,8 @@ RawShape RawFileShape(std::uint64_t size, const ShapeRequest& request) {
     shape.height = static_cast<int>(rows);
     return shape;
   }
-  shape.error = Bytes(size) + " is no font " + std::to_string(shape.width) +
-                " pixels wide, which takes " + Bytes(TableSize(shape.width, 1)) +
-                " per row of its glyphs, 1 to 32 rows (and up to 255 bytes more)";
+  shape.error = Bytes(size) + " fit no " + std::to_string(shape.width) + "-wide font (" +
+                Bytes(TableSize(shape.width, 1)) + " a row, 1 to 32 rows)";
   return shape;
 }
 

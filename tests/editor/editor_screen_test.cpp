@@ -352,5 +352,80 @@ TEST(RequiredScreen, FitsTheCopyPromptAndTheTallestGrid) {
   EXPECT_EQ(RequiredScreenHeight(16), 25);
 }
 
+// From ten columns on, the column marker is the number in two cells ending above its column,
+// and both cells are erased when the cursor moves on.
+TEST_F(EditorScreen, TwoDigitColumnMarkersEndAboveTheirColumnAndAreErasedWhole) {
+  Open(80, 25);
+  DrawFrame(*console, "f.fon", 12, 16);
+  const FontStore& font = FontOfShape(12, 16);
+  EditorState editor{.cursorRow = 16, .cursorColumn = 12};
+  MoveMarkers(*console, font, editor);
+  ExpectCells(60, 5, "12", Colours(10, 0));
+  ExpectCells(48, 21, "16", Colours(10, 0));
+  editor.cursorRow = 1;
+  editor.cursorColumn = 1;
+  MoveMarkers(*console, font, editor);
+  EXPECT_EQ(RowText(*console, 5), std::string(48, ' ') + " 1" + std::string(30, ' '));
+  EXPECT_EQ(CellsText(*console, 48, 21, 2), "  ");
+  ExpectCells(48, 6, " 1", Colours(10, 0));
+}
+
+// The grid keeps clear of the layout's last column: 32 pixels stand in columns 48 to 79.
+TEST_F(EditorScreen, WideGridsMoveLeftAndTheFrameNamesTheShape) {
+  Open(80, 41);
+  DrawFrame(*console, "clock.fon", 32, 32);
+  const FontStore& font = FontOfShape(32, 32);
+  EXPECT_EQ(RowText(*console, 2).substr(0, 40), "Editing file \"clock.fon\"     Size: 32x32");
+  EXPECT_EQ(RowText(*console, 40).substr(0, 78),
+            "CTRL-L RotLeft|CTRL-R RotRight|CTRL-A RotAllLeft|CTRL-Z RotAllRight [NxN only]");
+  PlaceCursor(*console, font, 32, 32);
+  EXPECT_EQ(console->cursorColumn, 79);
+  EXPECT_EQ(console->cursorRow, 37);
+  PlaceCursor(*console, font, 1, 1);
+  EXPECT_EQ(console->cursorColumn, 48);
+  EXPECT_EQ(console->cursorRow, 6);
+}
+
+// As many neighbours as fit 40 columns, an odd count in all, centred; a glyph of more than 18
+// rows below the copy prompt, from screen row 18.
+TEST_F(EditorScreen, PreviewCentresTheNeighboursThatFitAndMovesTallGlyphsDown) {
+  struct Case {
+    int width, height;
+    int glyphs;
+    int left;  // screen column of the first glyph's first pixel
+    int top;   // screen row of the first preview row
+  };
+  const Case cases[] = {{8, 16, 5, 1, 3},   {5, 7, 7, 3, 3},    {12, 18, 3, 3, 3},
+                        {13, 24, 3, 1, 18}, {14, 16, 1, 14, 3}, {32, 32, 1, 5, 18}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Open(80, std::max(25, c.height + 9));
+    DrawFrame(*console, "f.fon", c.width, c.height);
+    static FontStore font;
+    font.width = static_cast<std::uint8_t>(c.width);
+    font.height = static_cast<std::uint8_t>(c.height);
+    ZeroFill(font);
+    const int reach = c.glyphs / 2;
+    for (int offset = -reach - 1; offset <= reach + 1; ++offset) {
+      auto code = static_cast<std::uint8_t>('M' + offset);
+      if (offset < -reach || offset > reach) {
+        for (auto& byte : CurrentGlyph(font, code)) byte = 0xFF;  // must not show
+        ClearPadBits(font);
+      } else {
+        GlyphRow(font, code, 1)[0] = 0x80;
+      }
+    }
+    DrawPreview(*console, font, 'M');
+    std::string expected(40, ' ');
+    for (int glyph = 0; glyph < c.glyphs; ++glyph)
+      expected[static_cast<std::size_t>(c.left - 1 + glyph * c.width)] = '\xDF';
+    EXPECT_EQ(CellsText(*console, 1, c.top, 40), expected);
+    for (int row = c.top + 1; row < c.top + (c.height + 1) / 2; ++row)
+      EXPECT_EQ(CellsText(*console, 1, row, 40), std::string(40, ' ')) << row;
+    ClearPreview(*console, font);
+    EXPECT_EQ(CellsText(*console, 1, c.top, 40), std::string(40, ' '));
+  }
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -230,12 +230,9 @@ std::string Row(const std::string& screen, int row) {
 }
 
 // The include file the program must have written for these font bytes.
-std::string ExpectedInclude(const std::string& fileName, const std::string& bytes, int height) {
-  FontStore font;
-  font.fileName = fileName;
-  font.height = static_cast<std::uint8_t>(height);
-  std::copy(bytes.begin(), bytes.end(), CurrentTable(font).begin());
-  return FormatInclude(CurrentTable(font), 8, height, false);
+std::string ExpectedInclude(const std::string& bytes, int height) {
+  std::vector<std::uint8_t> table(bytes.begin(), bytes.end());
+  return FormatInclude(table, kDefaultGlyphWidth, height, false);
 }
 
 TEST_F(TerminalRun, NewFontIsDrawnSavedAndLeftOnABlankScreen) {
@@ -279,7 +276,7 @@ TEST_F(TerminalRun, NewFontIsDrawnSavedAndLeftOnABlankScreen) {
   for (int row = 2; row <= 8; ++row) font['0' * 8 + row - 1] = 0x01;
   font['A' * 8] = char(0x80);
   EXPECT_EQ(FirstDifference(ReadWholeFile("glyph.fon"), font), "");
-  EXPECT_EQ(FirstDifference(ReadWholeFile("glyph.inc"), ExpectedInclude("glyph.fon", font, 8)), "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile("glyph.inc"), ExpectedInclude(font, 8)), "");
 
   EXPECT_EQ(terminal.Screen(), std::string(25, '\n'));
   EXPECT_EQ(terminal.Cursor(), "0,0\n");
@@ -356,8 +353,7 @@ TEST_F(TerminalRun, ConsoleFontIsSavedUnchangedOnALargerTerminal) {
   terminal.Keys("F2 F3");
   ASSERT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(FirstDifference(ReadWholeFile("vga16.fon"), font), "");
-  EXPECT_EQ(FirstDifference(ReadWholeFile("vga16.inc"), ExpectedInclude("vga16.fon", font, 16)),
-            "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile("vga16.inc"), ExpectedInclude(font, 16)), "");
   EXPECT_EQ(terminal.Screen(), std::string(30, '\n'));
 }
 
@@ -710,6 +706,92 @@ TEST_F(TerminalRun, ATerminalThatIsGoneIsTreatedAsAHangup) {
   ASSERT_EQ(run.terminal->WaitForExit(), 129);
   EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "");
   EXPECT_TRUE(run.FontAndIncludeUntouched());
+}
+
+// A glyph of the font's own shape whose pixels the test sets by number, for the expected files.
+struct ShapedFont {
+  int width, height;
+  std::string bytes;
+
+  ShapedFont(int w, int h) : width(w), height(h), bytes(TableSize(w, h), '\0') {}
+  void Set(std::uint8_t code, int row, int column) {
+    std::size_t at = code * GlyphBytes(width, height) +
+                     static_cast<std::size_t>(row - 1) * RowBytes(width) + ColumnByte(column);
+    bytes[at] = static_cast<char>(bytes[at] | ColumnMask(column));
+  }
+};
+
+struct EditedShape {
+  int width, height;
+  int screenWidth, screenHeight;
+};
+
+// Every key on a font of another shape: created at once by --height, the corners, Del, a locked
+// stroke across the whole width, a slide, a copy with Ins taken back by undo, F2 and F3. The font
+// file must hold exactly those pixels and the include file be the converter's for that font.
+TEST_F(TerminalRun, FontsOfOtherShapesAreEditedWithEveryKey) {
+  const EditedShape shapes[] = {{5, 7, 80, 25},   {6, 12, 80, 25},  {12, 16, 80, 25},
+                                {16, 16, 80, 25}, {16, 32, 80, 41}, {32, 32, 80, 41}};
+  for (const EditedShape& shape : shapes) {
+    const int w = shape.width, h = shape.height;
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    SCOPED_TRACE(size);
+    ScratchDirectory perShape;
+    TmuxTerminal terminal(
+        shape.screenWidth, shape.screenHeight, perShape.Path(),
+        "--width " + std::to_string(w) + " --height " + std::to_string(h) + " shape.fon A");
+    ASSERT_TRUE(terminal.WaitForText("\"shape.fon\"     Size: " + size));
+    const int gridLeft = std::min(50, 80 - w);  // screen column of grid column 1
+
+    terminal.Keys("End DC C-Home DC C-End DC Home Down DC NPage");
+    for (int column = 2; column <= w; ++column) terminal.Keys("Right");
+    terminal.Keys("NPage");
+    ASSERT_TRUE(terminal.WaitForText(std::string(static_cast<std::size_t>(w), '@')));
+    std::string screen = terminal.Screen();
+    const std::string marker = w >= 10 ? std::to_string(w) : std::to_string(w).substr(0, 1);
+    EXPECT_EQ(Row(screen, 5), std::string(gridLeft + w - 1 - marker.size(), ' ') + marker)
+        << "the column marker ends above the last column";
+    EXPECT_EQ(Row(screen, 7).substr(gridLeft - 3), " 2" + std::string(w, '@'));
+    EXPECT_EQ(Row(screen, 6).substr(gridLeft - 1), std::string(w - 1, '.') + "@");
+    EXPECT_EQ(Row(screen, shape.screenHeight - 1).substr(56), "RotAllRight [NxN only]");
+
+    terminal.Keys("M-l");
+    terminal.Text("B");
+    ASSERT_TRUE(terminal.WaitForText("View ASCII character  66 \"B\""));
+    terminal.Keys("IC");
+    terminal.Text("A");
+    ASSERT_TRUE(terminal.WaitForRow(7, Row(screen, 7)));
+    terminal.Keys("M-u");
+    ASSERT_TRUE(
+        terminal.WaitForRow(7, std::string(gridLeft - 3, ' ') + " 2" + std::string(w, '.')));
+    terminal.Keys("F2 F3");
+    ASSERT_EQ(terminal.WaitForExit(), 0);
+
+    // Slid one column right, the last column wrapping round to the first.
+    ShapedFont expected(w, h);
+    expected.Set('A', 1, 1);
+    expected.Set('A', h, 1);
+    expected.Set('A', h, 2);
+    for (int column = 1; column <= w; ++column) expected.Set('A', 2, column);
+    EXPECT_EQ(FirstDifference(ReadWholeFile(perShape.Path() / "shape.fon"), expected.bytes), "");
+    WriteWholeFile(perShape.Path() / "expected.fon", expected.bytes);
+    CommandResult convert =
+        RunCommand("cd " + Quoted(perShape.Path().string()) + " && " +
+                   std::string(KESTROVA_BINARY) + " --convert expected.fon expected.inc --width " +
+                   std::to_string(w) + " --height " + std::to_string(h));
+    ASSERT_EQ(convert.status, 0) << convert.output;
+    EXPECT_EQ(FirstDifference(ReadWholeFile(perShape.Path() / "shape.inc"),
+                              ReadWholeFile(perShape.Path() / "expected.inc")),
+              "");
+  }
+}
+
+TEST_F(TerminalRun, ATerminalTooSmallForTheShapeIsRefusedAfterCreatingTheFont) {
+  TmuxTerminal terminal(80, 40, directory, "--width 16 --height 32 tall.fon");
+  ASSERT_EQ(terminal.WaitForExit(), 1);
+  EXPECT_TRUE(
+      terminal.WaitForText("ERROR: Terminal too small (80x40): 16x32 fonts need at least 80x41"));
+  EXPECT_EQ(ReadWholeFile("tall.fon"), std::string(TableSize(16, 32), '\0'));
 }
 
 }  // namespace

@@ -76,8 +76,33 @@ TEST(UnsavedRescue, KeepsWhatIsUnsavedWhenTheSignalComes) {
   }
 }
 
+// A font of another shape is kept in that shape, and the line says how to open it again.
+TEST(UnsavedRescue, KeepsAnotherShapeAndNamesTheOptionsThatOpenIt) {
+  ScratchDirectory scratch;
+  std::string font(TableSize(12, 24), '\0');
+  WriteWholeFile("f.fon", font);
+  auto console = std::make_unique<Console>();
+  auto store = std::make_unique<FontStore>();
+  EditorState editor;
+  GlyphClipboard clipboard;
+  auto history = std::make_unique<UndoHistory>();
+  HookedKeys keys;
+  keys.Type(kEnd + kDel + "x");
+  keys.Before(2, [] { throw EndedBySignal{SIGTERM}; });
+  OpenConsole(*console, keys, 80, 33);
+  EXPECT_THROW(RunEditor(*console, *store, editor, clipboard, *history, "f.fon", "A", true,
+                         {.width = 12, .height = 24}),
+               EndedBySignal);
+  EXPECT_EQ(RescueUnsavedGlyphs(*store, *history),
+            "kestrova: unsaved changes kept in \"f.fon.save\" (open it with --width 12 "
+            "--height 24)\n");
+  font['A' * 48 + 47] = char(0x10);
+  EXPECT_EQ(ReadWholeFile("f.fon.save"), font);
+}
+
 TEST(UnsavedRescue, SaysWhyNothingCouldBeKept) {
   FontStore store;
+  store.width = kDefaultGlyphWidth;
   store.height = 8;
   store.modified = true;
   store.fileName = "/nonexistent-directory/f.fon";

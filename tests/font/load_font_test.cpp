@@ -28,11 +28,12 @@ class LoadFontTest : public ScratchDirectoryTest {
  protected:
   // Loads (or creates and saves) a fresh font on a fresh console, as start-up does; the exit
   // code when that ended the program.
-  std::optional<int> Load(std::string_view argument1, std::string_view keys = {}) {
+  std::optional<int> Load(std::string_view argument1, std::string_view keys = {},
+                          const ShapeRequest& request = {}) {
     font_ = std::make_unique<FontStore>();
     screen_ = std::make_unique<ScriptedConsole>(keys);
     try {
-      OpenOrCreateFont(*screen_->console, *font_, argument1);
+      OpenOrCreateFont(*screen_->console, *font_, argument1, request);
     } catch (const ProgramExit& exit) {
       return exit.exitCode;
     }
@@ -238,6 +239,54 @@ TEST_F(LoadFontTest, ANewFileThatCannotBeCreatedIsAnUnhandledFailure) {
   ASSERT_EQ(::symlink("missing/target.fon", "x.fon"), 0);
   EXPECT_EQ(LoadFailingInOut("x.fon", "8"), 2);
   EXPECT_EQ(Entries(), std::vector<std::string>{"x.fon"});
+}
+
+// With a width or height the file must hold that shape; the rest follows from its size.
+TEST_F(LoadFontTest, ShapeOptionsTakeFilesOfThatShape) {
+  struct Case {
+    std::size_t size;
+    ShapeRequest request;
+    int width, height;
+  };
+  const Case cases[] = {
+      {256 * 7, {.width = 5}, 5, 7},         {256 * 7 + 255, {.width = 5, .height = 7}, 5, 7},
+      {256 * 2 * 12, {.width = 12}, 12, 12}, {256 * 2 * 12, {.width = 16, .height = 12}, 16, 12},
+      {4096, {.height = 16}, 8, 16},         {256 * 128, {.width = 32}, 32, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes");
+    std::string bytes(c.size, '\xFF');
+    WriteWholeFile("shape.fon", bytes);
+    ASSERT_EQ(Load("shape.fon", {}, c.request), std::nullopt) << Screen();
+    EXPECT_EQ(font_->width, c.width);
+    EXPECT_EQ(font_->height, c.height);
+    EXPECT_FALSE(font_->modified);
+    const std::uint8_t lastByte = static_cast<std::uint8_t>(0xFF << (7 - (c.width - 1) % 8));
+    EXPECT_EQ(CurrentGlyph(*font_, 255).back(), lastByte) << "pad bits cleared on reading";
+    EXPECT_EQ(ReadWholeFile("shape.fon"), bytes) << "reading changes nothing";
+  }
+}
+
+TEST_F(LoadFontTest, AFileOfAnotherShapeIsRefusedNamingBothSizes) {
+  WriteWholeFile("x.fon", std::string(4096, '\0'));
+  EXPECT_EQ(Load("x.fon", {}, {.width = 12, .height = 16}), 1);
+  EXPECT_EQ(Screen(),
+            "ERROR: x.fon: 4096 bytes is no 12x16 font (8192 bytes, and up to 255 more)\n\n\n\n");
+  EXPECT_EQ(Load("x.fon", {}, {.width = 5, .height = 16}), std::nullopt) << "5 pixels a byte";
+  EXPECT_EQ(ReadWholeFile("x.fon"), std::string(4096, '\0'));
+}
+
+TEST_F(LoadFontTest, ANewFontTakesTheRequestedShapeAskingOnlyForAMissingHeight) {
+  EXPECT_EQ(Load("lcd.fon", {}, {.width = 5, .height = 7}), std::nullopt);
+  EXPECT_EQ(Screen(), "\n\n\n\n") << "no question";
+  EXPECT_EQ(ReadWholeFile("lcd.fon"), std::string(256 * 7, '\0'));
+  EXPECT_TRUE(std::filesystem::exists("lcd.inc"));
+
+  EXPECT_EQ(Load("wide.fon", "6", {.width = 12}), std::nullopt);
+  EXPECT_EQ(Screen().substr(0, kPrompt.size() - 1), kPrompt.substr(0, kPrompt.size() - 1));
+  EXPECT_EQ(font_->width, 12);
+  EXPECT_EQ(font_->height, 16);
+  EXPECT_EQ(ReadWholeFile("wide.fon"), std::string(256 * 32, '\0'));
 }
 
 TEST(ReportOpenError, WritesTheCodeTheNameAndTheReason) {

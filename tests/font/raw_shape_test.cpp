@@ -52,10 +52,9 @@ TEST(RawFileShape, FollowsTheSizeWhereTheRequestLeavesItOpen) {
 
 TEST(RawFileShape, RefusalNamesTheSizeTheShapeNeeds) {
   EXPECT_EQ(RawFileShape(5000, {.width = 12, .height = 16}).error,
-            "5000 bytes is no 12x16 font, which takes 8192 bytes (and up to 255 more)");
+            "5000 bytes is no 12x16 font (8192 bytes, and up to 255 more)");
   EXPECT_EQ(RawFileShape(5000, {.width = 12}).error,
-            "5000 bytes is no font 12 pixels wide, which takes 512 bytes per row of its glyphs, "
-            "1 to 32 rows (and up to 255 bytes more)");
+            "5000 bytes fit no 12-wide font (512 bytes a row, 1 to 32 rows)");
 }
 
 TEST(RawFileShape, OnlyTheThreeClassicShapesFollowFromSizeAlone) {
