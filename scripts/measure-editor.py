@@ -7,7 +7,9 @@
 - CPU clock ticks and context switches while the editor waits 3 seconds for a key;
 - the time from start to the first complete frame on an existing font, median;
 - the peak memory of the editing session above (VmHWM), and the system calls of one save
-  (F2) of an 8x16 font, traced by strace.
+  (F2) of an 8x16 font, traced by strace;
+- on a 32x32 font in an 80x41 terminal: the bytes of a full grid redraw (another character,
+  blank to full) and of a cursor move.
 
 Usage: measure-editor.py [BUILD_DIR]   (default: build)
 """
@@ -33,17 +35,17 @@ ALT_P = b"\x1bp"
 FRAME_END = b"Ctrl-PgUp/Dn"  # the last help line is the last text of the first frame
 
 
-def start_editor(editor, directory, font_name, trace_to=None):
-    """Runs the editor on a new pseudo-terminal, under strace writing to `trace_to` when
-    given; returns (pid, master fd, start time)."""
+def start_editor(editor, directory, font_name, trace_to=None, size=(WIDTH, HEIGHT), options=()):
+    """Runs the editor on a new pseudo-terminal of `size` columns and rows, under strace
+    writing to `trace_to` when given; returns (pid, master fd, start time)."""
     started = time.perf_counter()
     pid, fd = pty.fork()
     if pid == 0:
-        fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
+        fcntl.ioctl(1, termios.TIOCSWINSZ, struct.pack("HHHH", size[1], size[0], 0, 0))
         os.chdir(directory)
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
         env.pop("TMUX", None)
-        command = [editor, font_name, "A"]
+        command = [editor, *options, font_name, "A"]
         if trace_to:
             command = ["/usr/bin/strace", "-qq", "-o", trace_to] + command
         os.execve(command[0], command, env)
@@ -164,6 +166,22 @@ def save_syscalls(editor, directory):
     return calls
 
 
+def large_glyph_bytes(editor, directory):
+    """Full redraw and cursor move bytes on a 32x32 font: " " blank, "#" full."""
+    with open(os.path.join(directory, "clock.fon"), "wb") as f:
+        glyphs = bytearray(256 * 128)
+        glyphs[ord("#") * 128:(ord("#") + 1) * 128] = b"\xff" * 128
+        f.write(glyphs)
+    pid, fd, _ = start_editor(editor, directory, "clock.fon", size=(80, 41),
+                              options=("--width", "32", "--height", "32"))
+    terminal = Terminal(fd)
+    terminal.response(0.5)
+    full = median_bytes(terminal, [b"#", b" "])
+    moves = median_bytes(terminal, [RIGHT, LEFT])
+    stop_editor(pid, fd)
+    return full, moves
+
+
 def median_bytes(terminal, keys):
     return statistics.median(terminal.keystroke(keys[i % len(keys)]) for i in range(KEY_RUNS))
 
@@ -196,6 +214,7 @@ def main():
         peak = peak_memory_kib(pid)
         stop_editor(pid, fd)
         save = save_syscalls(editor, directory)
+        large_full, large_moves = large_glyph_bytes(editor, directory)
 
         start_times = []
         for _ in range(START_RUNS):
@@ -220,6 +239,10 @@ def main():
     print("peak memory of the editing session: %d KiB (target about 2 MB)" % peak)
     print("system calls of one 8x16 save (F2), with the bytes of each write: %d" % len(save))
     print("  " + ", ".join(save))
+    print("a 32x32 font in an 80x41 terminal, bytes per keystroke, median of %d:" % KEY_RUNS)
+    print("  another character, blank/full glyph %5d" % large_full)
+    print("  cursor move (Right/Left)            %5d   (no more than at 8x8: %d)"
+          % (large_moves, moves))
 
 
 if __name__ == "__main__":
