@@ -30,9 +30,9 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end) {
 // Without --width or --height a raw font's size decides its height, as in the editor.
 ReadResult ReadRaw(std::string_view bytes, const ConvertOptions& options) {
   if ((options.given & (kOptionWidth | kOptionHeight)) == 0) return ParseRaw(bytes);
-  RawShape shape{options.width, std::nullopt};
-  if ((options.given & kOptionHeight) != 0) shape.height = options.height;
-  return ParseRaw(bytes, shape);
+  ShapeRequest request{.width = options.width};
+  if ((options.given & kOptionHeight) != 0) request.height = options.height;
+  return ParseRaw(bytes, request);
 }
 ReadResult ReadPsf(std::string_view bytes, const ConvertOptions&) { return ParsePsf(bytes); }
 ReadResult ReadPng(std::string_view bytes, const ConvertOptions& options) {

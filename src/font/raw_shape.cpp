@@ -21,6 +21,10 @@ bool SizeAloneGivesShape(int width, int height) {
 RawShape RawFileShape(std::uint64_t size, const ShapeRequest& request) {
   RawShape shape;
   shape.width = request.width.value_or(kDefaultGlyphWidth);
+  if (!IsGlyphSide(shape.width) || (request.height && !IsGlyphSide(*request.height))) {
+    shape.error = "cells are 1 to " + std::to_string(kMaxGlyphSide) + " pixels a side";
+    return shape;
+  }
   const std::uint64_t quotient = size / kGlyphCount;
   const auto rowBytes = static_cast<std::uint64_t>(RowBytes(shape.width));
   if (request.height) {

@@ -26,9 +26,9 @@ struct RawShape {
   bool Ok() const { return error.empty(); }
 };
 
-// The shape of a raw file of `size` bytes read with `request`: 256 glyphs of height rows of
-// RowBytes(width) bytes, and up to 255 bytes more, which are kept but not read. The width is
-// 8 unless asked for, and never follows from the size alone: 4096 bytes are 8x16, but also
+// The shape of a raw file of `size` bytes read with `request` (sides of 1 to 32): 256 glyphs of
+// height rows of RowBytes(width) bytes, and up to 255 bytes more, which are kept but not read. The
+// width is 8 unless asked for, and never follows from the size alone: 4096 bytes are 8x16, but also
 // every width from 9 to 16 at 8 rows. Without a height, the height is the whole quotient of
 // the size by 256 over the row's bytes, when that is one from 1 to 32.
 RawShape RawFileShape(std::uint64_t size, const ShapeRequest& request);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "font/raw_shape.h"
 #include "format/bitmap_font.h"
 
 namespace kestrova {
@@ -15,15 +15,10 @@ namespace kestrova {
 // or 16.
 ReadResult ParseRaw(std::string_view bytes);
 
-// The cell as the command line gives it: the width always, the height when it is given. The
-// whole quotient of the size by 256 must be height x RowBytes(width); without a height, it is
-// that quotient over RowBytes(width) when that is whole and from 1 to 32. The width never
-// follows from the size alone: 4096 bytes is 8x16, and every width from 9 to 16 at 8 rows.
-struct RawShape {
-  int width = 0;
-  std::optional<int> height;
-};
-ReadResult ParseRaw(std::string_view bytes, const RawShape& shape);
+// A raw font of the shape `request` names, as RawFileShape (font/raw_shape.h) rules: the size
+// must hold 256 glyphs of that shape, a height not asked for follows from the size, and the
+// width never does.
+ReadResult ParseRaw(std::string_view bytes, const ShapeRequest& request);
 
 // The glyph table of a fitted font.
 std::string FormatRaw(const BitmapFont& fitted);

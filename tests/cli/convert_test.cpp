@@ -452,15 +452,11 @@ TEST_F(ConvertTest, EveryBadShapeIsOneLineAndNoOutput) {
       {{"x.fon", "out.psf", "--height", "40"},
        "x.fon: --height 40 is out of range: cells are 1 to 32 rows high"},
       {{"x.fon", "out.psf", "--width", "12", "--height", "16"},
-       "x.fon: 4096 bytes is not a raw font of 12x16 glyphs: that shape needs 8192 bytes, or up "
-       "to 255 bytes more"},
+       "x.fon: 4096 bytes is no 12x16 font (8192 bytes, and up to 255 more)"},
       {{"odd.fon", "out.psf", "--height", "12"},
-       "odd.fon: 3000 bytes is not a raw font of 8x12 glyphs: that shape needs 3072 bytes, or up "
-       "to 255 bytes more"},
+       "odd.fon: 3000 bytes is no 8x12 font (3072 bytes, and up to 255 more)"},
       {{"odd.fon", "out.psf", "--width", "12"},
-       "odd.fon: 3000 bytes is not a raw font of glyphs 12 pixels wide: that width needs 512 "
-       "bytes for each row, from 512 bytes (1 row) to 16384 bytes (32 rows), or up to 255 bytes "
-       "more"},
+       "odd.fon: 3000 bytes fit no 12-wide font (512 bytes a row, 1 to 32 rows)"},
       {{"sizes.psf", "out.fon"},
        "sizes.psf: PSF2 glyph size 16 at byte 20 does not match its width and height (32 bytes)"},
       {{"wide.psf", "out.fon"},

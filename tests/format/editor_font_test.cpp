@@ -119,19 +119,17 @@ TEST(RawFormat, TakesTheShapeItIsGiven) {
       {256 * 32 * 4 + 255, 32, 32, 32, ""},
       {256 * 24, 12, std::nullopt, 12, ""},
       {256 * 24, 8, std::nullopt, 24, ""},
-      {4096, 8, 14, 0, "4096 bytes is not a raw font of 8x14 glyphs: that shape needs 3584 bytes"},
-      {4096, 17, std::nullopt, 0,
-       "4096 bytes is not a raw font of glyphs 17 pixels wide: that width needs 768 bytes for "
-       "each row, from 768 bytes (1 row) to 24576 bytes (32 rows)"},
-      {256 * 33, 8, std::nullopt, 0, "8448 bytes is not a raw font of glyphs 8 pixels wide"},
-      {255, 8, std::nullopt, 0, "255 bytes is not a raw font of glyphs 8 pixels wide"},
-      {4096, 33, std::nullopt, 0, "raw glyphs of 33x0 cannot be read"},
-      {4096, 8, 0, 0, "raw glyphs of 8x0 cannot be read"},
+      {4096, 8, 14, 0, "4096 bytes is no 8x14 font (3584 bytes, and up to 255 more)"},
+      {4096, 17, std::nullopt, 0, "4096 bytes fit no 17-wide font (768 bytes a row, 1 to 32 rows)"},
+      {256 * 33, 8, std::nullopt, 0, "8448 bytes fit no 8-wide font"},
+      {255, 8, std::nullopt, 0, "255 bytes fit no 8-wide font"},
+      {4096, 33, std::nullopt, 0, "cells are 1 to 32 pixels a side"},
+      {4096, 8, 0, 0, "cells are 1 to 32 pixels a side"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, " + std::to_string(c.width) + " wide");
     std::string bytes(c.size, '\xFF');
-    ReadResult read = ParseRaw(bytes, RawShape{c.width, c.height});
+    ReadResult read = ParseRaw(bytes, ShapeRequest{.width = c.width, .height = c.height});
     if (c.readHeight == 0) {
       EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
       EXPECT_TRUE(read.font.glyphs.empty());
