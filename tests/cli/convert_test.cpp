@@ -89,6 +89,20 @@ class ConvertTest : public ScratchDirectoryTest {
   }
   void TearDown() override { std::filesystem::current_path(".."); }
 
+  // Each conversion ends with status 1 and its one line, and leaves the directory as it was.
+  template <typename Cases>
+  void ExpectRefusedWithoutOutput(const Cases& cases) const {
+    std::vector<std::string> before = FontFiles();
+    for (const auto& [arguments, message] : cases) {
+      SCOPED_TRACE(arguments[0]);
+      ProgramResult run = Convert(arguments);
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.err, "kestrova: " + message + "\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(FontFiles(), before);
+    }
+  }
+
   std::vector<std::string> FontFiles() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -467,15 +481,7 @@ TEST_F(ConvertTest, EveryBadShapeIsOneLineAndNoOutput) {
        "x.png: image is 128 x 256 pixels, not a sheet of 16 x 16 cells 12 pixels wide: it should "
        "be 192 x 256 (12 x 16 cells at scale 1)"},
   };
-  std::vector<std::string> before = FontFiles();
-  for (const auto& [arguments, message] : cases) {
-    SCOPED_TRACE(arguments[0]);
-    ProgramResult run = Convert(arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "kestrova: " + message + "\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(FontFiles(), before);
-  }
+  ExpectRefusedWithoutOutput(cases);
 }
 
 // A BDF of 40,000 glyphs (about 5 MB, as fonts covering much of Unicode are) is read in full,
@@ -591,15 +597,8 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
        "nowhere/out.inc: cannot create a file beside it: No such file or directory"},
       {{"x16.fon", "folder.fon"}, "folder.fon: cannot replace it: Is a directory"},
   };
-  std::vector<std::string> before = FontFiles();
-  for (const auto& [arguments, message] : cases) {
-    SCOPED_TRACE(arguments[0]);
-    ProgramResult run = Convert(arguments);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "kestrova: " + message + "\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(FontFiles(), before);
-  }
+  const std::vector<std::string> before = FontFiles();
+  ExpectRefusedWithoutOutput(cases);
   EXPECT_EQ(ReadWholeFile("target.inc"), "an older include");
 
   ProgramResult endless =
