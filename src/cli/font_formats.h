@@ -51,8 +51,8 @@ struct ConvertOptions {
   CodePage codePage = CodePage::Cp437;
 };
 
-// A file format the converter knows. A reader makes a font from the input's bytes (fitting
-// comes after it, the same for all); a writer makes the output's bytes from a fitted font, or
+// A file format the converter knows. A reader makes a font from the input (fitting comes after
+// it, the same for all); a writer makes the output's bytes from a fitted font, or
 // sets `error`. The option bits say which options apply when reading and when writing.
 struct FontFormat {
   std::string_view name;
@@ -62,6 +62,9 @@ struct FontFormat {
   unsigned readOptions;
   unsigned writeOptions;
   std::size_t maxInputBytes;  // the most the input may hold
+  // A reader that takes the named input itself ("-" for standard input) in bounded memory,
+  // whatever its size; where there is none, the whole input is read and given to `read`.
+  ReadResult (*readInput)(const std::string& name, const ConvertOptions& options) = nullptr;
 };
 
 std::span<const FontFormat> FontFormats();
