@@ -186,30 +186,47 @@ bool ReadInputChunks(const std::string& name,
   return ok;
 }
 
-bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error) {
-  if (name == "-") return WriteAll(STDOUT_FILENO, bytes, error);
-
-  std::string temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = SystemError("cannot create a file beside it", errno);
-    return false;
+bool OpenOutputFile(const std::string& name, OutputFile& file, std::string& error) {
+  file.name = name;
+  if (name == "-") {
+    file.fd = STDOUT_FILENO;
+    return true;
   }
-  bool ok = WriteAll(fd, bytes, error);
-  if (ok && ::fchmod(fd, OutputMode(name)) != 0) {
+  file.temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
+  file.fd = ::mkstemp(file.temporary.data());
+  if (file.fd < 0) error = SystemError("cannot create a file beside it", errno);
+  return file.fd >= 0;
+}
+
+bool WriteToOutputFile(OutputFile& file, std::string_view bytes, std::string& error) {
+  return WriteAll(file.fd, bytes, error);
+}
+
+bool CloseOutputFile(OutputFile& file, bool complete, std::string& error) {
+  if (file.fd == STDOUT_FILENO) return complete;
+  bool ok = complete;
+  if (ok && ::fchmod(file.fd, OutputMode(file.name)) != 0) {
     ok = false;
     error = SystemError("cannot set the file's mode", errno);
   }
-  if (::close(fd) != 0 && ok) {
+  if (::close(file.fd) != 0 && ok) {
     ok = false;
     error = SystemError("cannot write", errno);
   }
-  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
+  if (ok && ::rename(file.temporary.c_str(), file.name.c_str()) != 0) {
     ok = false;
     error = SystemError("cannot replace it", errno);
   }
-  if (!ok) ::unlink(temporary.c_str());
+  if (!ok) ::unlink(file.temporary.c_str());
+  file.fd = -1;
   return ok;
+}
+
+bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error) {
+  OutputFile file;
+  if (!OpenOutputFile(name, file, error)) return false;
+  bool written = WriteToOutputFile(file, bytes, error);
+  return CloseOutputFile(file, written, error);
 }
 
 }  // namespace kestrova

@@ -38,4 +38,16 @@ bool ReadInputChunks(const std::string& name,
 // an existing target as it was. False with `error` saying why.
 bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error);
 
+// The same as it is made, piece by piece: the output opened (for a file, the new file beside
+// the target), written to, and closed, which renames it over the target when it is `complete`
+// and otherwise removes it. Each false with `error` saying why.
+struct OutputFile {
+  std::string name;
+  std::string temporary;  // the new file, none for standard output
+  int fd = -1;
+};
+bool OpenOutputFile(const std::string& name, OutputFile& file, std::string& error);
+bool WriteToOutputFile(OutputFile& file, std::string_view bytes, std::string& error);
+bool CloseOutputFile(OutputFile& file, bool complete, std::string& error);
+
 }  // namespace kestrova

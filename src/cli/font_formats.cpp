@@ -104,6 +104,11 @@ std::string WritePng(const BitmapFont& fitted, const ConvertOptions& options, st
   return std::move(png.bytes);
 }
 
+std::string WritePngOutput(const BitmapFont& fitted, const ConvertOptions& options,
+                           const std::function<bool(std::string_view bytes)>& out) {
+  return WritePng(fitted, options.scale, out);
+}
+
 std::string WriteBdf(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
   return FormatBdf(fitted);
 }
@@ -143,7 +148,8 @@ const FontFormat kFormats[] = {
     {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
      kGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
-    {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap},
+    {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap,
+     nullptr, WritePngOutput},
     {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
     {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
 };

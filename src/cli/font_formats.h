@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,6 +66,11 @@ struct FontFormat {
   // A reader that takes the named input itself ("-" for standard input) in bounded memory,
   // whatever its size; where there is none, the whole input is read and given to `read`.
   ReadResult (*readInput)(const std::string& name, const ConvertOptions& options) = nullptr;
+  // A writer that hands the output to `out` a piece at a time as it makes it, for an output that
+  // can be larger than is worth holding; it returns the error, or "". Where there is none,
+  // `write` makes the whole output first.
+  std::string (*writeOutput)(const BitmapFont& fitted, const ConvertOptions& options,
+                             const std::function<bool(std::string_view bytes)>& out) = nullptr;
 };
 
 std::span<const FontFormat> FontFormats();
