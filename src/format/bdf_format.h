@@ -18,7 +18,7 @@ namespace kestrova {
 // These bound the work a hostile text can make it do: no BDF line comes near the first (a row
 // of the widest box read is 250 hex digits), and the second is far more than any real font.
 inline constexpr std::size_t kMaxBdfLineBytes = std::size_t{64} << 10;
-inline constexpr std::size_t kMaxBdfTextBytes = std::size_t{512} << 20;
+inline constexpr std::size_t kMaxBdfTextBytes = std::size_t{128} << 20;
 
 // A BDF font being read: the text is fed to it in pieces as they come (a line may be split
 // between pieces), and each whole line moves it on.
