@@ -716,6 +716,7 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
   WriteWholeFile("short.psf.gz", ReadWholeFile("x16.psf.gz").substr(0, 300));
   WriteWholeFile("short.png", ReadWholeFile("x16.png").substr(0, 200));
   WriteWholeFile("magic.psf", "not a font at all");
+  WriteWholeFile("big.psf.gz", "\x1F\x8B" + std::string(3u << 20, '\x55'));
   WriteWholeFile("magic.png", "GIF89a");
   std::filesystem::create_directory("folder.fon");
   WriteWholeFile("target.inc", "an older include");
@@ -730,6 +731,9 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
       {{"short.psf", "out.fon"},
        "short.psf: ends at byte 100 where its 256 glyphs of 16 bytes need 4128"},
       {{"magic.psf", "out.fon"}, "magic.psf: not a PSF font: wrong magic at byte 0"},
+      {{"big.psf.gz", "out.fon"},
+       "big.psf.gz: compressed font of more than 3 MB, the most read compressed; decompress it "
+       "with gzip -d to convert it"},
       {{"short.psf.gz", "target.inc"}, "short.psf.gz: gzip data ends early at byte 300"},
       {{"short.png", "out.fon"}, "short.png: PNG cannot be read at byte 200: the file ends early"},
       {{"magic.png", "out.fon"}, "magic.png: not a PNG image: wrong signature at byte 0"},
