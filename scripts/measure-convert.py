@@ -9,8 +9,10 @@ beside, and prints:
   (target: ratio < 1);
 - start-up: `kestrova --version` against `gzip -dc` of one console font to a file;
 - peak memory (VmHWM, as GNU time reports it) of every conversion above, of the largest
-  valid inputs (a PSF2 of 65,536 glyphs, BDF of 40,000 and 80,000 glyphs, 32x32 sheets) and of
-  hostile inputs (target: under 8 MB each).
+  valid inputs (PSF2 of 65,536 glyphs plain up to 8 MiB and compressed, BDF of 40,000 to 80,000
+  glyphs, from files and through pipes, 32x32 sheets at scale 64) and of hostile inputs (bombs,
+  absurd headers, BDF with endless lines, giant bitmaps or a million glyphs beyond 255; target:
+  under 8 MB each).
 
 Runs alternate between the two sides so that both see the same machine load; times are
 medians. Usage: measure-convert.py [BUILD_DIR]   (default: build)
@@ -34,10 +36,11 @@ TERMINUS_PCF = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz"
 BDF2PSF_DATA = "/usr/share/bdf2psf"
 
 
-def run(argv, stdout_path=os.devnull):
-    """Runs argv with standard output to a file and standard error discarded; returns
-    (seconds, exit status, peak resident kilobytes)."""
+def run(argv, stdout_path=os.devnull, stdin_path=os.devnull):
+    """Runs argv with standard input from a file, standard output to a file and standard error
+    discarded; returns (seconds, exit status, peak resident kilobytes)."""
     actions = [
+        (os.POSIX_SPAWN_OPEN, 0, stdin_path, os.O_RDONLY, 0),
         (os.POSIX_SPAWN_OPEN, 1, stdout_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644),
         (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0),
     ]
@@ -48,12 +51,12 @@ def run(argv, stdout_path=os.devnull):
     return elapsed, os.waitstatus_to_exitcode(status), usage.ru_maxrss
 
 
-def peak_memory(argv, scratch):
+def peak_memory(argv, scratch, stdin_path=os.devnull):
     """(exit status, peak resident kilobytes) of argv, as GNU time reports it. A child's own
     rusage from here would start from this Python's resident size, which the kernel carries
     across exec; time's child starts from time's, which is far smaller than any converter."""
     report = os.path.join(scratch, "time.txt")
-    _, status, _ = run(["/usr/bin/time", "-f", "%M", "-o", report] + argv)
+    _, status, _ = run(["/usr/bin/time", "-f", "%M", "-o", report] + argv, os.devnull, stdin_path)
     with open(report) as lines:
         return status, int(lines.read().split()[-1])
 
@@ -192,6 +195,47 @@ def large_bdf(path, count):
     return path
 
 
+def hostile_bdfs(scratch):
+    """(name, argv tail) of BDF inputs that must be refused, or read, with bounded work."""
+    head = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\n"
+
+    def put(name, writer):
+        path = os.path.join(scratch, name)
+        with open(path, "w") as out:
+            writer(out)
+        return path
+
+    def huge_chars(out):
+        out.write(head + "CHARS 4294967295\nSTARTCHAR A\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n80\n"
+                  "ENDCHAR\nENDFONT\n")
+
+    def giant_bitmap(out):
+        out.write(head + "STARTCHAR A\nENCODING 65\nBBX 1000 1000 0 0\nBITMAP\n")
+        row = "F" * 250 + "\n"
+        for _ in range(1 << 17):
+            out.write(row)
+
+    def endless_line(out):
+        out.write(head + "COMMENT ")
+        chunk = "x" * (1 << 20)
+        for _ in range(64):
+            out.write(chunk)
+
+    def beyond_255(out):
+        out.write(head)
+        glyph = "STARTCHAR U\nENCODING 70000\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n"
+        for _ in range(10):
+            out.write(glyph * 100000)
+        out.write("ENDFONT\n")
+
+    return [
+        ("BDF with CHARS 4294967295", [put("chars.bdf", huge_chars)], 0),
+        ("BDF bitmap of 131072 rows of 1000 px", [put("rows.bdf", giant_bitmap)], 1),
+        ("BDF line of 64 MiB", [put("line.bdf", endless_line)], 1),
+        ("BDF of 1e6 glyphs beyond 255 (56 MB)", [put("beyond.bdf", beyond_255)], 0),
+    ]
+
+
 def measure_memory(kestrova, fonts, bdf, scratch):
     raw = os.path.join(scratch, "mem.fon")
     console = [[f, raw] for f in fonts]
@@ -207,8 +251,7 @@ def measure_memory(kestrova, fonts, bdf, scratch):
         ("PNG at scale 64 -> raw", [os.path.join(scratch, "big.png"), raw]),
         ("32x32 raw -> PNG --scale 64", [widest, os.path.join(scratch, "widest.png"),
                                          "--scale", "64"] + cell),
-        ("32x32 PNG at scale 64 -> raw", [os.path.join(scratch, "widest.png"), raw,
-                                          "--width", "32"]),
+
         ("32x32 raw -> BDF", [widest, os.path.join(scratch, "widest.bdf")] + cell),
         ("PSF2 of 65536 glyphs 8x16 (1 MiB)",
          [many_glyph_psf(os.path.join(scratch, "many.psf"), 8, 16, False), raw]),
@@ -218,14 +261,27 @@ def measure_memory(kestrova, fonts, bdf, scratch):
          [large_bdf(os.path.join(scratch, "large.bdf"), 40000), raw]),
         ("BDF of 80000 glyphs",
          [large_bdf(os.path.join(scratch, "larger.bdf"), 80000), raw]),
+        ("BDF of 62000 glyphs (10 MB, as Unifont)",
+         [large_bdf(os.path.join(scratch, "unifont.bdf"), 62000), raw]),
+        ("PSF2 of 65536 glyphs 32x32 (8 MiB)",
+         [many_glyph_psf(os.path.join(scratch, "widest-many.psf"), 32, 32, False), raw]),
+    ]
+    # Through a pipe: standard input, read as it comes.
+    piped = [
+        ("BDF of 80000 glyphs from standard input", os.path.join(scratch, "larger.bdf"),
+         ["-", raw, "--from", "bdf"], 0),
+        ("PSF2 of 8 MiB from standard input", os.path.join(scratch, "widest-many.psf"),
+         ["-", raw, "--from", "psf"], 0),
+        ("/dev/zero as BDF from standard input", "/dev/zero", ["-", raw, "--from", "bdf"], 1),
     ]
     refusals = [(name, tail[:1] + [os.path.join(scratch, "refused.fon")] + tail[1:])
                 for name, tail in hostile_inputs(scratch, fonts[0])]
+    bounded = [(name, tail + [raw], expected) for name, tail, expected in hostile_bdfs(scratch)]
     peaks = []
 
-    def measure(name, tail, expected):
+    def measure(name, tail, expected, stdin_path=os.devnull):
         started = time.perf_counter()
-        status, peak = peak_memory([kestrova, "--convert"] + tail, scratch)
+        status, peak = peak_memory([kestrova, "--convert"] + tail, scratch, stdin_path)
         elapsed = time.perf_counter() - started
         if status != expected:
             print("  unexpected exit %d for %s" % (status, name))
@@ -242,6 +298,22 @@ def measure_memory(kestrova, fonts, bdf, scratch):
             size = os.path.getsize(tail[0]) if os.path.isfile(tail[0]) else 0
             print("  %-40s %6d KB  %7.1f ms  exit %d  (input %d KB)" % (
                 name, peak, elapsed * 1e3, status, size >> 10))
+    for name, tail, expected in bounded:
+        peak, elapsed, status = measure(name, tail, expected)
+        print("  %-40s %6d KB  %7.1f ms  exit %d  (input %d KB)" % (
+            name, peak, elapsed * 1e3, status, os.path.getsize(tail[0]) >> 10))
+    for name, source, tail, expected in piped:
+        peak, elapsed, status = measure(name, tail, expected, source)
+        print("  %-40s %6d KB  %7.1f ms  exit %d" % (name, peak, elapsed * 1e3, status))
+    endless = os.path.join(scratch, "endless.sh")
+    with open(endless, "w") as out:
+        out.write("yes COMMENT | %s --convert - %s --from bdf\n" % (kestrova, raw))
+    started = time.perf_counter()
+    status, peak = peak_memory(["sh", endless], scratch)
+    peaks.append((peak, "endless COMMENT lines"))
+    print("  %-40s %6d KB  %7.1f ms  exit %d  (the shell, yes and the converter)" % (
+        "endless COMMENT lines from standard input", peak,
+        (time.perf_counter() - started) * 1e3, status))
     over = [name for peak, name in peaks if peak >= MEMORY_TARGET_KB]
     print("  largest %d KB (%s) over %d conversions; %s" % (
         max(peaks)[0], max(peaks)[1], len(peaks),

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace kestrova {
 
@@ -22,9 +23,11 @@ std::string TooLarge(std::size_t maxBytes) {
   return "more than " + std::to_string(maxBytes >> 20) + " MB, larger than any font";
 }
 
+constexpr std::size_t kChunkBytes = 65536;
+
 // Reads up to the cap and one byte more, so that an input over the cap is known as such.
 bool ReadBounded(int fd, std::string& bytes, std::string& error, std::size_t maxBytes) {
-  std::array<char, 65536> chunk;
+  std::array<char, kChunkBytes> chunk;
   while (bytes.size() <= maxBytes) {
     // Never more than the cap allows, so that the string never grows past what was reserved.
     std::size_t room = std::min(chunk.size(), maxBytes + 1 - bytes.size());
@@ -39,6 +42,50 @@ bool ReadBounded(int fd, std::string& bytes, std::string& error, std::size_t max
   }
   error = TooLarge(maxBytes);
   return false;
+}
+
+// Reads the rest of a pipe only to count it, adding to `size`, up to `limit` in all.
+bool CountRest(int fd, std::size_t& size, std::size_t limit, std::string& error) {
+  std::array<char, kChunkBytes> chunk;
+  while (size <= limit) {
+    ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      error = SystemError("cannot read", errno);
+      return false;
+    }
+    if (count == 0) return true;
+    size += static_cast<std::size_t>(count);
+  }
+  error = "more than " + std::to_string(limit >> 20) + " MB through a pipe, the most read from one";
+  return false;
+}
+
+// The input opened for reading: standard input for "-", else a regular file (whose size is
+// given) or a FIFO. -1 with `error` saying why not.
+int OpenInput(const std::string& name, std::optional<std::size_t>& fileSize, std::string& error) {
+  if (name == "-") return STDIN_FILENO;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = SystemError("cannot open", errno);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0)
+    error = SystemError("cannot open", errno);
+  else if (S_ISDIR(status.st_mode))
+    error = "is a directory, not a font file";
+  else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode))
+    error = "is a device, not a font file";
+  else if (S_ISREG(status.st_mode))
+    fileSize = static_cast<std::size_t>(status.st_size);
+  if (error.empty()) return fd;
+  ::close(fd);
+  return -1;
+}
+
+void CloseInput(int fd) {
+  if (fd != STDIN_FILENO) ::close(fd);
 }
 
 bool WriteAll(int fd, std::string_view bytes, std::string& error) {
@@ -82,61 +129,104 @@ std::string OutputLabel(std::string_view name) {
 bool ReadInputFile(const std::string& name, std::string& bytes, std::string& error,
                    std::size_t maxBytes) {
   bytes.clear();
-  if (name == "-") {
-    bytes.reserve(maxBytes + 1);
-    return ReadBounded(STDIN_FILENO, bytes, error, maxBytes);
-  }
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = SystemError("cannot open", errno);
-    return false;
-  }
-  struct stat status {};
-  bool ok = ::fstat(fd, &status) == 0;
-  if (!ok) {
-    error = SystemError("cannot open", errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    ok = false;
-    error = "is a directory, not a font file";
-  } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-    ok = false;
-    error = "is a device, not a font file";
-  } else if (S_ISREG(status.st_mode) && static_cast<std::size_t>(status.st_size) > maxBytes) {
+  std::optional<std::size_t> fileSize;
+  int fd = OpenInput(name, fileSize, error);
+  if (fd < 0) return false;
+  bool ok = true;
+  if (fileSize && *fileSize > maxBytes) {
     ok = false;
     error = TooLarge(maxBytes);
   } else {
-    bytes.reserve(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1
-                                          : maxBytes + 1);
+    bytes.reserve(fileSize ? *fileSize + 1 : maxBytes + 1);
     ok = ReadBounded(fd, bytes, error, maxBytes);
   }
-  ::close(fd);
+  CloseInput(fd);
+  return ok;
+}
+
+bool ReadInputStart(const std::string& name, std::size_t keep, std::size_t pipeLimit,
+                    std::string& start, std::size_t& size, std::string& error) {
+  start.clear();
+  std::optional<std::size_t> fileSize;
+  int fd = OpenInput(name, fileSize, error);
+  if (fd < 0) return false;
+  keep = fileSize ? std::min(keep, *fileSize) : keep;
+  start.reserve(keep + 1);
+  bool ok = ReadBounded(fd, start, error, keep);
+  if (!ok && start.size() > keep) {
+    ok = true;
+    error.clear();
+    size = fileSize ? *fileSize : start.size();
+    if (!fileSize) ok = CountRest(fd, size, pipeLimit, error);
+    start.resize(keep);
+  } else {
+    size = start.size();
+  }
+  CloseInput(fd);
+  return ok;
+}
+
+bool ReadInputChunks(const std::string& name,
+                     const std::function<bool(std::string_view chunk)>& take, std::string& error) {
+  std::optional<std::size_t> fileSize;
+  int fd = OpenInput(name, fileSize, error);
+  if (fd < 0) return false;
+  std::array<char, kChunkBytes> chunk;
+  bool ok = true;
+  for (;;) {
+    ssize_t count = ::read(fd, chunk.data(), chunk.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      ok = false;
+      error = SystemError("cannot read", errno);
+    }
+    if (count <= 0 || !take(std::string_view(chunk.data(), static_cast<std::size_t>(count)))) break;
+  }
+  CloseInput(fd);
+  return ok;
+}
+
+bool OpenOutputFile(const std::string& name, OutputFile& file, std::string& error) {
+  file.name = name;
+  if (name == "-") {
+    file.fd = STDOUT_FILENO;
+    return true;
+  }
+  file.temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
+  file.fd = ::mkstemp(file.temporary.data());
+  if (file.fd < 0) error = SystemError("cannot create a file beside it", errno);
+  return file.fd >= 0;
+}
+
+bool WriteToOutputFile(OutputFile& file, std::string_view bytes, std::string& error) {
+  return WriteAll(file.fd, bytes, error);
+}
+
+bool CloseOutputFile(OutputFile& file, bool complete, std::string& error) {
+  if (file.fd == STDOUT_FILENO) return complete;
+  bool ok = complete;
+  if (ok && ::fchmod(file.fd, OutputMode(file.name)) != 0) {
+    ok = false;
+    error = SystemError("cannot set the file's mode", errno);
+  }
+  if (::close(file.fd) != 0 && ok) {
+    ok = false;
+    error = SystemError("cannot write", errno);
+  }
+  if (ok && ::rename(file.temporary.c_str(), file.name.c_str()) != 0) {
+    ok = false;
+    error = SystemError("cannot replace it", errno);
+  }
+  if (!ok) ::unlink(file.temporary.c_str());
+  file.fd = -1;
   return ok;
 }
 
 bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error) {
-  if (name == "-") return WriteAll(STDOUT_FILENO, bytes, error);
-
-  std::string temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = SystemError("cannot create a file beside it", errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, bytes, error);
-  if (ok && ::fchmod(fd, OutputMode(name)) != 0) {
-    ok = false;
-    error = SystemError("cannot set the file's mode", errno);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = SystemError("cannot write", errno);
-  }
-  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
-    ok = false;
-    error = SystemError("cannot replace it", errno);
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  OutputFile file;
+  if (!OpenOutputFile(name, file, error)) return false;
+  bool written = WriteToOutputFile(file, bytes, error);
+  return CloseOutputFile(file, written, error);
 }
 
 }  // namespace kestrova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,34 @@ std::string OutputLabel(std::string_view name);
 bool ReadInputFile(const std::string& name, std::string& bytes, std::string& error,
                    std::size_t maxBytes = kMaxInputBytes);
 
+// Reads the first `keep` bytes of the file, or of standard input for "-", into `start`, and
+// learns its whole `size` without holding more: a regular file's from the file system, without
+// reading on; a pipe's by reading on and only counting, to at most `pipeLimit` bytes. False with
+// `error` saying why (without the file's name).
+bool ReadInputStart(const std::string& name, std::size_t keep, std::size_t pipeLimit,
+                    std::string& start, std::size_t& size, std::string& error);
+
+// Reads the file, or standard input for "-", a chunk at a time as it comes, handing each chunk
+// to `take` until the input ends or `take` returns false because it needs no more; only one
+// chunk is held at a time. False with `error` when the file cannot be read.
+bool ReadInputChunks(const std::string& name,
+                     const std::function<bool(std::string_view chunk)>& take, std::string& error);
+
 // Writes `bytes` to standard output for "-", else to a new file in the target's directory that
 // is renamed over the target once it is complete, so that a failure leaves no output file and
 // an existing target as it was. False with `error` saying why.
 bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error);
+
+// The same as it is made, piece by piece: the output opened (for a file, the new file beside
+// the target), written to, and closed, which renames it over the target when it is `complete`
+// and otherwise removes it. Each false with `error` saying why.
+struct OutputFile {
+  std::string name;
+  std::string temporary;  // the new file, none for standard output
+  int fd = -1;
+};
+bool OpenOutputFile(const std::string& name, OutputFile& file, std::string& error);
+bool WriteToOutputFile(OutputFile& file, std::string_view bytes, std::string& error);
+bool CloseOutputFile(OutputFile& file, bool complete, std::string& error);
 
 }  // namespace kestrova

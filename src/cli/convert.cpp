@@ -297,6 +297,30 @@ bool ChooseFormats(Request& request, const FontFormat*& input, const FontFormat*
   return true;
 }
 
+// Writes the output piece by piece as the writer makes it. The output is opened at the first
+// piece, so that a font the writer refuses leaves it as it was, as when the whole output is
+// made first; what goes wrong with the output is told as that output's.
+int WriteAsMade(const FontFormat& output, const BitmapFont& fitted, const ConvertOptions& options,
+                const std::string& inputLabel) {
+  OutputFile file;
+  bool opened = false;
+  std::string outputError;
+  auto put = [&](std::string_view bytes) {
+    if (!opened && !OpenOutputFile(options.outputName, file, outputError)) return false;
+    opened = true;
+    return WriteToOutputFile(file, bytes, outputError);
+  };
+  std::string error = output.writeOutput(fitted, options, put);
+  bool complete = error.empty() && outputError.empty();
+  if (complete && !opened && !OpenOutputFile(options.outputName, file, outputError))
+    return Refuse(OutputLabel(options.outputName), outputError);
+  if (file.fd >= 0 && !CloseOutputFile(file, complete, outputError) && complete)
+    return Refuse(OutputLabel(options.outputName), outputError);
+  if (!outputError.empty()) return Refuse(OutputLabel(options.outputName), outputError);
+  if (!error.empty()) return Refuse(inputLabel, error);
+  return 0;
+}
+
 // Reads, fits and writes; the notices of what was left out go to standard error.
 int ConvertFont(const Request& request, const FontFormat& input, const FontFormat& output) {
   const std::string& inputName = request.files[0];
@@ -312,6 +336,7 @@ int ConvertFont(const Request& request, const FontFormat& input, const FontForma
   ReadResult fitted = ReadEditorFont(inputName, input, options);
   if (!fitted.Ok()) return Refuse(inputLabel, fitted.error);
 
+  if (output.writeOutput != nullptr) return WriteAsMade(output, fitted.font, options, inputLabel);
   std::string written = output.write(fitted.font, options, error);
   if (!error.empty()) return Refuse(inputLabel, error);
   if (!WriteOutputFile(outputName, written, error)) return Refuse(OutputLabel(outputName), error);

@@ -39,6 +39,37 @@ ReadResult ReadPng(std::string_view bytes, const ConvertOptions& options) {
   return ParsePng(bytes, options.width);
 }
 ReadResult ReadBdf(std::string_view bytes, const ConvertOptions&) { return ParseBdf(bytes); }
+
+// A plain PSF through a pipe is read to its end to learn its size, which is bounded like the
+// inflated size of a compressed one.
+constexpr std::size_t kMaxPsfPipeBytes = std::size_t{64} << 20;
+
+// BDF is read as it comes, a chunk at a time, up to ENDFONT.
+ReadResult ReadBdfInput(const std::string& name, const ConvertOptions&) {
+  BdfReading reading;
+  ReadResult result;
+  auto feed = [&reading](std::string_view chunk) { return FeedBdf(reading, chunk); };
+  if (!ReadInputChunks(name, feed, result.error)) return result;
+  return FinishBdf(reading);
+}
+
+// A plain PSF is read only as far as its first 256 glyphs; the rest is counted (a file's size
+// is known without reading it). A compressed one is inflated from the whole compressed input,
+// which is held up to the cap of every bitmap input.
+ReadResult ReadPsfInput(const std::string& name, const ConvertOptions&) {
+  ReadResult result;
+  std::string start;
+  std::size_t size = 0;
+  if (!ReadInputStart(name, kMaxInputBytes, kMaxPsfPipeBytes, start, size, result.error))
+    return result;
+  if (!IsGzip(start)) return ParsePsfStart(start, size);
+  if (size > start.size()) {
+    result.error = "compressed font of more than " + std::to_string(kMaxInputBytes >> 20) +
+                   " MB, the most read compressed; decompress it with gzip -d to convert it";
+    return result;
+  }
+  return ParsePsf(start);
+}
 ReadResult ReadInclude(std::string_view bytes, const ConvertOptions&) {
   return ParseInclude(bytes);
 }
@@ -73,6 +104,11 @@ std::string WritePng(const BitmapFont& fitted, const ConvertOptions& options, st
   return std::move(png.bytes);
 }
 
+std::string WritePngOutput(const BitmapFont& fitted, const ConvertOptions& options,
+                           const std::function<bool(std::string_view bytes)>& out) {
+  return WritePng(fitted, options.scale, out);
+}
+
 std::string WriteBdf(const BitmapFont& fitted, const ConvertOptions&, std::string&) {
   return FormatBdf(fitted);
 }
@@ -103,17 +139,17 @@ constexpr unsigned kCell = kOptionWidth | kOptionHeight;
 constexpr unsigned kGlcd = kOptionGlcd | kOptionGlcdOrder;
 constexpr unsigned kDrawing = kCell | kOptionSize | kOptionCodePage;
 constexpr std::size_t kBitmapCap = kMaxInputBytes;
-constexpr std::size_t kBdfCap = kMaxBdfInputBytes;
 constexpr std::size_t kOutlineCap = kFreeTypeMaxFontBytes;
 
 const FontFormat kFormats[] = {
     {"raw", kRawExtensions, ReadRaw, WriteRaw, kCell, 0, kBitmapCap},
-    {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap},
-    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kBdfCap},
+    {"psf", kPsfExtensions, ReadPsf, WritePsf, kPadding, kOptionCodePage, kBitmapCap, ReadPsfInput},
+    {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kMaxBdfTextBytes, ReadBdfInput},
     {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
      kGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
-    {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap},
+    {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap,
+     nullptr, WritePngOutput},
     {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
     {"pcf", kPcfExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},
 };

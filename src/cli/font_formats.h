@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,8 +52,8 @@ struct ConvertOptions {
   CodePage codePage = CodePage::Cp437;
 };
 
-// A file format the converter knows. A reader makes a font from the input's bytes (fitting
-// comes after it, the same for all); a writer makes the output's bytes from a fitted font, or
+// A file format the converter knows. A reader makes a font from the input (fitting comes after
+// it, the same for all); a writer makes the output's bytes from a fitted font, or
 // sets `error`. The option bits say which options apply when reading and when writing.
 struct FontFormat {
   std::string_view name;
@@ -62,6 +63,14 @@ struct FontFormat {
   unsigned readOptions;
   unsigned writeOptions;
   std::size_t maxInputBytes;  // the most the input may hold
+  // A reader that takes the named input itself ("-" for standard input) in bounded memory,
+  // whatever its size; where there is none, the whole input is read and given to `read`.
+  ReadResult (*readInput)(const std::string& name, const ConvertOptions& options) = nullptr;
+  // A writer that hands the output to `out` a piece at a time as it makes it, for an output that
+  // can be larger than is worth holding; it returns the error, or "". Where there is none,
+  // `write` makes the whole output first.
+  std::string (*writeOutput)(const BitmapFont& fitted, const ConvertOptions& options,
+                             const std::function<bool(std::string_view bytes)>& out) = nullptr;
 };
 
 std::span<const FontFormat> FontFormats();

@@ -8,14 +8,23 @@
 
 namespace kestrova {
 
-ReadResult ReadEditorFont(const std::string& name, const FontFormat& format,
+namespace {
+
+ReadResult ReadWholeInput(const std::string& name, const FontFormat& format,
                           const ConvertOptions& options) {
   ReadResult result;
   std::string bytes;
   if (!ReadInputFile(name, bytes, result.error, format.maxInputBytes)) return result;
-  ReadResult read = format.read(bytes, options);
+  return format.read(bytes, options);
+}
+
+}  // namespace
+
+ReadResult ReadEditorFont(const std::string& name, const FontFormat& format,
+                          const ConvertOptions& options) {
+  ReadResult read = format.readInput != nullptr ? format.readInput(name, options)
+                                                : ReadWholeInput(name, format, options);
   if (!read.Ok()) return read;
-  std::string().swap(bytes);
   ReadResult fitted = FitToEditorFont(std::move(read.font), options.pad);
   if (!fitted.Ok()) return fitted;
   const std::string label = InputLabel(name);

@@ -45,22 +45,6 @@ Words SplitWords(std::string_view line) {
   return result;
 }
 
-// Reads the lines of the text one by one, counting them from 1.
-struct LineReader {
-  std::string_view rest;
-  std::size_t number = 0;
-
-  bool Next(std::string_view& line) {
-    if (rest.empty()) return false;
-    ++number;
-    std::size_t end = rest.find('\n');
-    line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-  }
-};
-
 // The numbers after a keyword: exactly `count` of them, each from `low` to `high`.
 class NumberReader {
  public:
@@ -100,21 +84,6 @@ class NumberReader {
   std::size_t line_;
 };
 
-// The cell every glyph is placed in, in pixels from its top-left corner.
-struct Cell {
-  int width = 0;
-  int height = 0;
-  int ascent = 0;  // rows above the baseline
-  int left = 0;    // the x of the cell's first column, relative to a glyph's origin
-};
-
-struct BoundingBox {
-  long width = 0;
-  long height = 0;
-  long x = 0;
-  long y = 0;
-};
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -122,210 +91,250 @@ int HexDigit(char c) {
   return -1;
 }
 
-class BdfParser {
- public:
-  explicit BdfParser(std::string_view text) : lines_{text} {}
+using Stage = BdfReading::Stage;
+using Box = BdfReading::Box;
 
-  ReadResult Parse() {
-    ReadResult result;
-    std::optional<Failure> failure = ParseFont();
-    if (failure) {
-      result.error = "line " + std::to_string(failure->line) + ": " + failure->message;
-      return result;
-    }
-    result.font.width = cell_.width;
-    result.font.height = cell_.height;
-    result.font.glyphs = std::move(glyphs_);
-    if (beyond255_ > 0) result.notices.push_back(CodesLeftOutNotice(beyond255_));
-    if (unencoded_ > 0)
-      result.notices.push_back(std::to_string(unencoded_) +
-                               (unencoded_ == 1 ? " glyph" : " glyphs") +
-                               " without an encoding (ENCODING -1) left out");
-    return result;
+std::optional<Failure> ChooseCell(BdfReading& reading) {
+  if (reading.cellChosen) return std::nullopt;
+  if (!reading.fontBox)
+    return Failure{reading.lineNumber, "no FONTBOUNDINGBOX before the first glyph"};
+  const Box& fontBox = *reading.fontBox;
+  BitmapFont& font = reading.font;
+  font.width = static_cast<int>(fontBox.width);
+  reading.cellLeft = static_cast<int>(fontBox.x);
+  if (reading.ascent && reading.descent && *reading.ascent + *reading.descent > 0) {
+    long height = *reading.ascent + *reading.descent;
+    if (height > kLargestSize)
+      return Failure{reading.lineNumber,
+                     "FONT_ASCENT + FONT_DESCENT " + std::to_string(height) + " is too large"};
+    font.height = static_cast<int>(height);
+    reading.cellAscent = static_cast<int>(*reading.ascent);
+  } else {
+    font.height = static_cast<int>(fontBox.height);
+    reading.cellAscent = static_cast<int>(fontBox.height + fontBox.y);
   }
+  reading.cellChosen = true;
+  return std::nullopt;
+}
 
- private:
-  std::optional<Failure> ParseFont() {
-    std::string_view line;
-    bool started = false;
-    while (lines_.Next(line)) {
-      Words words = SplitWords(line);
-      std::string_view keyword = words.Keyword();
-      if (keyword.empty() || keyword == "COMMENT") continue;
-      if (!started) {
-        if (keyword != "STARTFONT") return Failure{lines_.number, "not a BDF font (no STARTFONT)"};
-        started = true;
-        continue;
-      }
-      NumberReader numbers(words, lines_.number);
-      std::vector<long> values;
-      if (keyword == "FONTBOUNDINGBOX") {
-        if (auto failure = numbers.Take(4, values)) return failure;
-        if (auto failure = numbers.Check(values[0], 1, kLargestSize, "FONTBOUNDINGBOX width"))
-          return failure;
-        if (auto failure = numbers.Check(values[1], 1, kLargestSize, "FONTBOUNDINGBOX height"))
-          return failure;
-        for (long offset : {values[2], values[3]})
-          if (auto failure =
-                  numbers.Check(offset, -kLargestOffset, kLargestOffset, "FONTBOUNDINGBOX offset"))
-            return failure;
-        fontBox_ = BoundingBox{values[0], values[1], values[2], values[3]};
-      } else if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
-        if (auto failure = numbers.Take(1, values)) return failure;
-        if (auto failure = numbers.Check(values[0], 0, kLargestSize, keyword)) return failure;
-        (keyword == "FONT_ASCENT" ? ascent_ : descent_) = values[0];
-      } else if (keyword == "STARTCHAR") {
-        if (auto failure = ChooseCell()) return failure;
-        if (auto failure = ParseGlyph(words)) return failure;
-      } else if (keyword == "ENDFONT") {
-        if (!cellChosen_) {
-          if (auto failure = ChooseCell()) return failure;
-        }
-        return std::nullopt;
-      }
-    }
-    if (!started) return Failure{lines_.number + 1, "not a BDF font (no STARTFONT)"};
-    return Failure{lines_.number + 1, "the text ends before ENDFONT"};
-  }
+void StartGlyph(BdfReading& reading, const Words& words) {
+  std::string name = words.words.size() > 1 ? std::string(words.words[1]) : "";
+  reading.glyphName = "glyph \"" + name + "\" (line " + std::to_string(reading.lineNumber) + ")";
+  reading.glyphLine = reading.lineNumber;
+  reading.encoding.reset();
+  reading.encodingLine = 0;
+  reading.box.reset();
+  reading.rows = nullptr;
+  reading.bitmapRow = 0;
+  reading.stage = Stage::GlyphHead;
+}
 
-  std::optional<Failure> ChooseCell() {
-    if (cellChosen_) return std::nullopt;
-    if (!fontBox_) return Failure{lines_.number, "no FONTBOUNDINGBOX before the first glyph"};
-    cell_.width = static_cast<int>(fontBox_->width);
-    cell_.left = static_cast<int>(fontBox_->x);
-    if (ascent_ && descent_ && *ascent_ + *descent_ > 0) {
-      if (*ascent_ + *descent_ > kLargestSize)
-        return Failure{lines_.number, "FONT_ASCENT + FONT_DESCENT " +
-                                          std::to_string(*ascent_ + *descent_) + " is too large"};
-      cell_.height = static_cast<int>(*ascent_ + *descent_);
-      cell_.ascent = static_cast<int>(*ascent_);
-    } else {
-      cell_.height = static_cast<int>(fontBox_->height);
-      cell_.ascent = static_cast<int>(fontBox_->height + fontBox_->y);
-    }
-    cellChosen_ = true;
+// A line of the font's header, before, between and after the glyphs.
+std::optional<Failure> ReadFontLine(BdfReading& reading, std::string_view line) {
+  Words words = SplitWords(line);
+  std::string_view keyword = words.Keyword();
+  if (keyword.empty() || keyword == "COMMENT") return std::nullopt;
+  if (reading.stage == Stage::BeforeStart) {
+    if (keyword != "STARTFONT") return Failure{reading.lineNumber, "not a BDF font (no STARTFONT)"};
+    reading.stage = Stage::Font;
     return std::nullopt;
   }
-
-  std::optional<Failure> ParseGlyph(const Words& startWords) {
-    std::size_t startLine = lines_.number;
-    std::string name = startWords.words.size() > 1 ? std::string(startWords.words[1]) : "";
-    std::string glyphName = "glyph \"" + name + "\" (line " + std::to_string(startLine) + ")";
-    std::optional<long> encoding;
-    std::size_t encodingLine = 0;
-    std::optional<BoundingBox> box;
-    std::string_view line;
-    while (lines_.Next(line)) {
-      Words words = SplitWords(line);
-      std::string_view keyword = words.Keyword();
-      NumberReader numbers(words, lines_.number);
-      std::vector<long> values;
-      if (keyword == "ENCODING") {
-        if (auto failure = numbers.Take(1, values)) return failure;
-        if (auto failure = numbers.Check(values[0], -1, kLargestEncoding, "ENCODING"))
-          return failure;
-        encoding = values[0];
-        encodingLine = lines_.number;
-      } else if (keyword == "BBX") {
-        if (auto failure = numbers.Take(4, values)) return failure;
-        if (auto failure = numbers.Check(values[0], 0, kLargestOffset, "BBX width")) return failure;
-        if (auto failure = numbers.Check(values[1], 0, kLargestOffset, "BBX height"))
-          return failure;
-        for (long offset : {values[2], values[3]})
-          if (auto failure = numbers.Check(offset, -kLargestOffset, kLargestOffset, "BBX offset"))
-            return failure;
-        box = BoundingBox{values[0], values[1], values[2], values[3]};
-      } else if (keyword == "BITMAP") {
-        if (!encoding) return Failure{lines_.number, glyphName + " has no ENCODING"};
-        if (!box) return Failure{lines_.number, glyphName + " has no BBX"};
-        return ParseBitmap(glyphName, startLine, *encoding, encodingLine, *box);
-      } else if (keyword == "STARTCHAR" || keyword == "ENDFONT" || keyword == "ENDCHAR") {
-        return Failure{lines_.number, glyphName + " has no BITMAP"};
-      }
-    }
-    return Failure{lines_.number + 1, "the text ends inside " + glyphName + ": no ENDCHAR"};
+  NumberReader numbers(words, reading.lineNumber);
+  std::vector<long> values;
+  if (keyword == "FONTBOUNDINGBOX") {
+    if (auto failure = numbers.Take(4, values)) return failure;
+    if (auto failure = numbers.Check(values[0], 1, kLargestSize, "FONTBOUNDINGBOX width"))
+      return failure;
+    if (auto failure = numbers.Check(values[1], 1, kLargestSize, "FONTBOUNDINGBOX height"))
+      return failure;
+    for (long offset : {values[2], values[3]})
+      if (auto failure =
+              numbers.Check(offset, -kLargestOffset, kLargestOffset, "FONTBOUNDINGBOX offset"))
+        return failure;
+    reading.fontBox = Box{values[0], values[1], values[2], values[3]};
+  } else if (keyword == "FONT_ASCENT" || keyword == "FONT_DESCENT") {
+    if (auto failure = numbers.Take(1, values)) return failure;
+    if (auto failure = numbers.Check(values[0], 0, kLargestSize, keyword)) return failure;
+    (keyword == "FONT_ASCENT" ? reading.ascent : reading.descent) = values[0];
+  } else if (keyword == "STARTCHAR") {
+    if (auto failure = ChooseCell(reading)) return failure;
+    StartGlyph(reading, words);
+  } else if (keyword == "ENDFONT") {
+    if (auto failure = ChooseCell(reading)) return failure;
+    reading.stage = Stage::Ended;
   }
+  return std::nullopt;
+}
 
-  // Reads the rows up to ENDCHAR and places them in the cell when the glyph is kept.
-  std::optional<Failure> ParseBitmap(const std::string& glyphName, std::size_t startLine,
-                                     long encoding, std::size_t encodingLine,
-                                     const BoundingBox& box) {
-    std::vector<std::uint8_t>* rows = nullptr;
-    if (encoding > 255) {
-      ++beyond255_;
-    } else if (encoding < 0) {
-      ++unencoded_;
-    } else {
-      auto code = static_cast<std::uint32_t>(encoding);
-      if (auto earlier = encodingLines_.find(code); earlier != encodingLines_.end())
-        return Failure{encodingLine, glyphName + " repeats ENCODING " + std::to_string(code) +
-                                         " of the glyph of line " +
-                                         std::to_string(earlier->second) +
-                                         "; either could be meant, so neither is taken"};
-      encodingLines_[code] = startLine;
-      rows = &glyphs_[code];
-      rows->assign(
-          static_cast<std::size_t>(cell_.height) * static_cast<std::size_t>(RowBytes(cell_.width)),
-          0);
-    }
-
-    long topRow = cell_.ascent - (box.y + box.height);
-    long firstColumn = box.x - cell_.left;
-    long row = 0;
-    std::string_view line;
-    while (lines_.Next(line)) {
-      while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-      while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-      if (line == "ENDCHAR") {
-        if (row != box.height)
-          return Failure{lines_.number, glyphName + " has " + std::to_string(row) +
-                                            " BITMAP rows where its BBX says " +
-                                            std::to_string(box.height)};
-        return std::nullopt;
-      }
-      if (line == "ENDFONT" || line.starts_with("STARTCHAR"))
-        return Failure{lines_.number, glyphName + " has no ENDCHAR"};
-      if (row == box.height)
-        return Failure{lines_.number, glyphName + " has more BITMAP rows than its BBX height " +
-                                          std::to_string(box.height)};
-      if (line.size() % 2 != 0 || static_cast<long>(line.size()) * 4 < box.width)
-        return Failure{lines_.number, glyphName + ": a BITMAP row of " + std::to_string(box.width) +
-                                          " pixels needs " +
-                                          std::to_string((box.width + 7) / 8 * 2) + " hex digits"};
-      for (long column = 0; column < static_cast<long>(line.size()) * 4; ++column) {
-        int digit = HexDigit(line[static_cast<std::size_t>(column / 4)]);
-        if (digit < 0)
-          return Failure{lines_.number,
-                         glyphName + ": \"" + std::string(line) + "\" is not a row of hex digits"};
-        bool ink = (digit >> (3 - column % 4) & 1) != 0;
-        if (!ink || column >= box.width || rows == nullptr) continue;
-        long cellRow = topRow + row;
-        long cellColumn = firstColumn + column;
-        if (cellRow < 0 || cellRow >= cell_.height || cellColumn < 0 || cellColumn >= cell_.width)
-          return Failure{lines_.number, glyphName + " (ENCODING " + std::to_string(encoding) +
-                                            ") does not fit the " + std::to_string(cell_.width) +
-                                            "x" + std::to_string(cell_.height) + " cell"};
-        std::size_t offset =
-            static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(RowBytes(cell_.width)) +
-            static_cast<std::size_t>(cellColumn / 8);
-        (*rows)[offset] |= ColumnBit(cellColumn);
-      }
-      ++row;
-    }
-    return Failure{lines_.number + 1, "the text ends inside " + glyphName + ": no ENDCHAR"};
+// Counts a glyph that is left out, or makes room in the font for one that is kept.
+std::optional<Failure> StartBitmap(BdfReading& reading) {
+  long encoding = *reading.encoding;
+  reading.stage = Stage::Bitmap;
+  if (encoding > 255) {
+    ++reading.beyond255;
+    return std::nullopt;
   }
+  if (encoding < 0) {
+    ++reading.unencoded;
+    return std::nullopt;
+  }
+  auto code = static_cast<std::uint32_t>(encoding);
+  if (auto earlier = reading.encodingLines.find(code); earlier != reading.encodingLines.end())
+    return Failure{reading.encodingLine, reading.glyphName + " repeats ENCODING " +
+                                             std::to_string(code) + " of the glyph of line " +
+                                             std::to_string(earlier->second) +
+                                             "; either could be meant, so neither is taken"};
+  reading.encodingLines[code] = reading.glyphLine;
+  reading.rows = &reading.font.glyphs[code];
+  reading.rows->assign(static_cast<std::size_t>(reading.font.height) *
+                           static_cast<std::size_t>(RowBytes(reading.font.width)),
+                       0);
+  return std::nullopt;
+}
 
-  LineReader lines_;
-  std::optional<BoundingBox> fontBox_;
-  std::optional<long> ascent_;
-  std::optional<long> descent_;
-  bool cellChosen_ = false;
-  Cell cell_;
-  std::map<std::uint32_t, std::vector<std::uint8_t>> glyphs_;
-  std::map<std::uint32_t, std::size_t> encodingLines_;  // the STARTCHAR line of each code
-  std::size_t beyond255_ = 0;
-  std::size_t unencoded_ = 0;
-};
+// A line of a glyph before its BITMAP.
+std::optional<Failure> ReadGlyphLine(BdfReading& reading, std::string_view line) {
+  Words words = SplitWords(line);
+  std::string_view keyword = words.Keyword();
+  NumberReader numbers(words, reading.lineNumber);
+  std::vector<long> values;
+  if (keyword == "ENCODING") {
+    if (auto failure = numbers.Take(1, values)) return failure;
+    if (auto failure = numbers.Check(values[0], -1, kLargestEncoding, "ENCODING")) return failure;
+    reading.encoding = values[0];
+    reading.encodingLine = reading.lineNumber;
+  } else if (keyword == "BBX") {
+    if (auto failure = numbers.Take(4, values)) return failure;
+    if (auto failure = numbers.Check(values[0], 0, kLargestOffset, "BBX width")) return failure;
+    if (auto failure = numbers.Check(values[1], 0, kLargestOffset, "BBX height")) return failure;
+    for (long offset : {values[2], values[3]})
+      if (auto failure = numbers.Check(offset, -kLargestOffset, kLargestOffset, "BBX offset"))
+        return failure;
+    reading.box = Box{values[0], values[1], values[2], values[3]};
+  } else if (keyword == "BITMAP") {
+    if (!reading.encoding)
+      return Failure{reading.lineNumber, reading.glyphName + " has no ENCODING"};
+    if (!reading.box) return Failure{reading.lineNumber, reading.glyphName + " has no BBX"};
+    return StartBitmap(reading);
+  } else if (keyword == "STARTCHAR" || keyword == "ENDFONT" || keyword == "ENDCHAR") {
+    return Failure{reading.lineNumber, reading.glyphName + " has no BITMAP"};
+  }
+  return std::nullopt;
+}
+
+// One row of hex digits, its ink placed in the cell when the glyph is kept.
+std::optional<Failure> ReadBitmapRow(BdfReading& reading, std::string_view line) {
+  const Box& box = *reading.box;
+  const BitmapFont& font = reading.font;
+  const std::string& glyphName = reading.glyphName;
+  if (line.size() % 2 != 0 || static_cast<long>(line.size()) * 4 < box.width)
+    return Failure{reading.lineNumber, glyphName + ": a BITMAP row of " +
+                                           std::to_string(box.width) + " pixels needs " +
+                                           std::to_string((box.width + 7) / 8 * 2) + " hex digits"};
+  long cellRow = reading.cellAscent - (box.y + box.height) + reading.bitmapRow;
+  long firstColumn = box.x - reading.cellLeft;
+  for (long column = 0; column < static_cast<long>(line.size()) * 4; ++column) {
+    int digit = HexDigit(line[static_cast<std::size_t>(column / 4)]);
+    if (digit < 0)
+      return Failure{reading.lineNumber,
+                     glyphName + ": \"" + std::string(line) + "\" is not a row of hex digits"};
+    bool ink = (digit >> (3 - column % 4) & 1) != 0;
+    if (!ink || column >= box.width || reading.rows == nullptr) continue;
+    long cellColumn = firstColumn + column;
+    if (cellRow < 0 || cellRow >= font.height || cellColumn < 0 || cellColumn >= font.width)
+      return Failure{reading.lineNumber, glyphName + " (ENCODING " +
+                                             std::to_string(*reading.encoding) +
+                                             ") does not fit the " + std::to_string(font.width) +
+                                             "x" + std::to_string(font.height) + " cell"};
+    std::size_t offset =
+        static_cast<std::size_t>(cellRow) * static_cast<std::size_t>(RowBytes(font.width)) +
+        static_cast<std::size_t>(cellColumn / 8);
+    (*reading.rows)[offset] |= ColumnBit(cellColumn);
+  }
+  ++reading.bitmapRow;
+  return std::nullopt;
+}
+
+// A line between BITMAP and ENDCHAR.
+std::optional<Failure> ReadBitmapLine(BdfReading& reading, std::string_view line) {
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  const std::string& glyphName = reading.glyphName;
+  long height = reading.box->height;
+  if (line == "ENDCHAR") {
+    if (reading.bitmapRow != height)
+      return Failure{reading.lineNumber, glyphName + " has " + std::to_string(reading.bitmapRow) +
+                                             " BITMAP rows where its BBX says " +
+                                             std::to_string(height)};
+    reading.stage = Stage::Font;
+    return std::nullopt;
+  }
+  if (line == "ENDFONT" || line.starts_with("STARTCHAR"))
+    return Failure{reading.lineNumber, glyphName + " has no ENDCHAR"};
+  if (reading.bitmapRow == height)
+    return Failure{reading.lineNumber, glyphName + " has more BITMAP rows than its BBX height " +
+                                           std::to_string(height)};
+  return ReadBitmapRow(reading, line);
+}
+
+void Fail(BdfReading& reading, const Failure& failure) {
+  reading.stage = Stage::Failed;
+  reading.error = "line " + std::to_string(failure.line) + ": " + failure.message;
+  reading.font = BitmapFont{};
+  reading.encodingLines.clear();
+  reading.rows = nullptr;
+}
+
+// One whole line, without its line end.
+void ReadLine(BdfReading& reading, std::string_view line) {
+  ++reading.lineNumber;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::optional<Failure> failure;
+  switch (reading.stage) {
+    case Stage::BeforeStart:
+    case Stage::Font:
+      failure = ReadFontLine(reading, line);
+      break;
+    case Stage::GlyphHead:
+      failure = ReadGlyphLine(reading, line);
+      break;
+    case Stage::Bitmap:
+      failure = ReadBitmapLine(reading, line);
+      break;
+    case Stage::Ended:
+    case Stage::Failed:
+      break;
+  }
+  if (failure) Fail(reading, *failure);
+}
+
+bool Reading(const BdfReading& reading) {
+  return reading.stage != Stage::Ended && reading.stage != Stage::Failed;
+}
+
+std::string LineTooLong() {
+  return "longer than " + std::to_string(kMaxBdfLineBytes) +
+         " bytes, the longest line that is read";
+}
+
+std::string TextTooLong() {
+  return "the text goes on past " + std::to_string(kMaxBdfTextBytes >> 20) +
+         " MiB without ENDFONT, the most that is read";
+}
+
+// Where the text ends without ENDFONT: on the line after the last.
+Failure EndedEarly(const BdfReading& reading) {
+  std::size_t line = reading.lineNumber + 1;
+  switch (reading.stage) {
+    case Stage::BeforeStart:
+      return Failure{line, "not a BDF font (no STARTFONT)"};
+    case Stage::GlyphHead:
+    case Stage::Bitmap:
+      return Failure{line, "the text ends inside " + reading.glyphName + ": no ENDCHAR"};
+    default:
+      return Failure{line, "the text ends before ENDFONT"};
+  }
+}
 
 std::string Hex(std::uint8_t byte) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
@@ -334,7 +343,59 @@ std::string Hex(std::uint8_t byte) {
 
 }  // namespace
 
-ReadResult ParseBdf(std::string_view text) { return BdfParser(text).Parse(); }
+bool FeedBdf(BdfReading& reading, std::string_view piece) {
+  while (Reading(reading) && !piece.empty()) {
+    std::size_t end = piece.find('\n');
+    std::string_view part = piece.substr(0, end);
+    std::size_t taken = end == std::string_view::npos ? piece.size() : end + 1;
+    if (reading.partLine.size() + part.size() > kMaxBdfLineBytes) {
+      Fail(reading, Failure{reading.lineNumber + 1, LineTooLong()});
+      break;
+    }
+    if (reading.textBytes + taken > kMaxBdfTextBytes) {
+      Fail(reading, Failure{reading.lineNumber + 1, TextTooLong()});
+      break;
+    }
+    reading.textBytes += taken;
+    piece.remove_prefix(taken);
+    if (end == std::string_view::npos) {
+      reading.partLine.append(part);
+    } else if (reading.partLine.empty()) {
+      ReadLine(reading, part);
+    } else {
+      reading.partLine.append(part);
+      ReadLine(reading, reading.partLine);
+      reading.partLine.clear();
+    }
+  }
+  return Reading(reading);
+}
+
+ReadResult FinishBdf(BdfReading& reading) {
+  if (Reading(reading) && !reading.partLine.empty()) {
+    ReadLine(reading, reading.partLine);
+    reading.partLine.clear();
+  }
+  if (Reading(reading)) Fail(reading, EndedEarly(reading));
+  ReadResult result;
+  if (reading.stage == Stage::Failed) {
+    result.error = reading.error;
+    return result;
+  }
+  result.font = std::move(reading.font);
+  if (reading.beyond255 > 0) result.notices.push_back(CodesLeftOutNotice(reading.beyond255));
+  if (reading.unencoded > 0)
+    result.notices.push_back(std::to_string(reading.unencoded) +
+                             (reading.unencoded == 1 ? " glyph" : " glyphs") +
+                             " without an encoding (ENCODING -1) left out");
+  return result;
+}
+
+ReadResult ParseBdf(std::string_view text) {
+  BdfReading reading;
+  FeedBdf(reading, text);
+  return FinishBdf(reading);
+}
 
 std::string FormatBdf(const BitmapFont& fitted) {
   int height = fitted.height;

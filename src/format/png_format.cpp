@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "format/shared_library.h"
@@ -83,7 +84,7 @@ struct PngSession {
   const unsigned char* input = nullptr;
   std::size_t inputSize = 0;
   std::size_t inputAt = 0;
-  std::string* output = nullptr;
+  const PngOutput* output = nullptr;
   png_uint_32 width = 0;
   png_uint_32 height = 0;
   int bitDepth = 0;
@@ -137,18 +138,10 @@ void ReadFromInput(png_structp png, png_bytep data, std::size_t length) {
   session.inputAt += length;
 }
 
-bool AppendBytes(std::string& output, const png_bytep data, std::size_t length) {
-  try {
-    output.append(reinterpret_cast<const char*>(data), length);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 void WriteToOutput(png_structp png, png_bytep data, std::size_t length) {
   PngSession& session = SessionOfIo(png);
-  if (!AppendBytes(*session.output, data, length)) Fail(session, "out of memory");
+  if (!(*session.output)(std::string_view(reinterpret_cast<const char*>(data), length)))
+    Fail(session, "the output cannot take it");
 }
 
 void FlushNothing(png_structp) {}
@@ -405,32 +398,39 @@ ReadResult ParsePng(std::string_view bytes, int cellWidth) {
   return result;
 }
 
-PngResult FormatPng(const BitmapFont& fitted, int scale) {
-  PngResult result;
+std::string WritePng(const BitmapFont& fitted, int scale, const PngOutput& output) {
   const Libpng& libpng = LoadedLibpng();
-  if (!libpng.error.empty()) {
-    result.error = libpng.error;
-    return result;
-  }
-  if (scale < 1 || scale > kMaxPngScale) {
-    result.error = "PNG scale " + std::to_string(scale) + " is out of range (1 to " +
-                   std::to_string(kMaxPngScale) + ")";
-    return result;
-  }
+  if (!libpng.error.empty()) return libpng.error;
+  if (scale < 1 || scale > kMaxPngScale)
+    return "PNG scale " + std::to_string(scale) + " is out of range (1 to " +
+           std::to_string(kMaxPngScale) + ")";
   std::vector<std::uint8_t> bits = SheetBitsOfFont(fitted);
   PngSession session;
   PngSessionEnd end{session, true};
-  session.output = &result.bytes;
+  session.output = &output;
   session.width = static_cast<png_uint_32>(kSheetCells * fitted.width * scale);
   session.height = static_cast<png_uint_32>(kSheetCells * fitted.height * scale);
   session.rowBytes = (session.width + 7) / 8;
   std::vector<unsigned char> row(session.rowBytes);
   session.rows = row.data();
   session.sheet = InkSheet{bits.data(), fitted.width, fitted.height, scale};
-  if (!RunGuarded(session, WriteSheet)) {
-    result.error = std::string("PNG cannot be written: ") + session.message;
-    result.bytes.clear();
-  }
+  if (!RunGuarded(session, WriteSheet))
+    return std::string("PNG cannot be written: ") + session.message;
+  return "";
+}
+
+PngResult FormatPng(const BitmapFont& fitted, int scale) {
+  PngResult result;
+  PngOutput append = [&result](std::string_view bytes) {
+    try {
+      result.bytes.append(bytes);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
+  result.error = WritePng(fitted, scale, append);
+  if (!result.Ok()) result.bytes.clear();
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,14 @@ struct PngResult {
 // A 1-bit greyscale sheet, black ink on white, of the 256 codes of a fitted font (a missing code
 // is blank) at `scale` from 1 to kMaxPngScale.
 PngResult FormatPng(const BitmapFont& fitted, int scale);
+
+// Takes each piece of a PNG file as it is made, in order; false when it cannot, which ends the
+// writing.
+using PngOutput = std::function<bool(std::string_view bytes)>;
+
+// The same sheet handed to `output` a piece at a time, as libpng makes it, so that no more than
+// a row and libpng's buffers is held whatever the image's size (at the largest scale a sheet of
+// 32x32 cells is 32768 pixels square and compresses to megabytes). The error, or "".
+std::string WritePng(const BitmapFont& fitted, int scale, const PngOutput& output);
 
 }  // namespace kestrova

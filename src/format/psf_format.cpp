@@ -22,9 +22,8 @@ constexpr std::uint8_t kPsf2EntryEnd = 0xFF;
 constexpr std::uint32_t kMaxPsfWidth = 64;
 constexpr std::uint32_t kMaxPsfHeight = 128;
 constexpr int kCodePageCodes = 256;
-// A compressed font is inflated as far as its first 256 glyphs (far less than this for any
-// cell the header accepts) and the rest only counted, up to the most any real font inflates to.
-constexpr std::size_t kMaxKeptInflatedBytes = std::size_t{1} << 20;
+// A compressed font is inflated as far as its first 256 glyphs and the rest only counted, up to
+// the most any real font inflates to.
 constexpr std::size_t kMaxPsfInflatedBytes = std::size_t{64} << 20;
 
 std::uint32_t LittleEndian32(std::string_view bytes, std::size_t at) {
@@ -168,13 +167,17 @@ void AppendUtf8(std::string& out, char32_t character) {
 
 ReadResult ParsePsf(std::string_view bytes) {
   if (!IsGzip(bytes)) return ParsePlainPsf(bytes, bytes.size(), "");
-  GzipResult inflated = InflateGzip(bytes, kMaxPsfInflatedBytes, kMaxKeptInflatedBytes);
+  GzipResult inflated = InflateGzip(bytes, kMaxPsfInflatedBytes, kPsfStartBytes);
   if (!inflated.Ok()) {
     ReadResult result;
     result.error = inflated.error;
     return result;
   }
   return ParsePlainPsf(inflated.bytes, inflated.inflatedSize, " of the inflated data");
+}
+
+ReadResult ParsePsfStart(std::string_view start, std::size_t size) {
+  return ParsePlainPsf(start, size, "");
 }
 
 std::string FormatPsf(const BitmapFont& fitted, CodePage codePage) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ namespace kestrova {
 // among them), truncation and corrupt gzip data are refused with the byte offset (in the
 // inflated data for a compressed file).
 ReadResult ParsePsf(std::string_view bytes);
+
+// The most of a plain file's start that its first 256 glyphs, header included, can lie in; a
+// font whose glyphs lie further is refused.
+inline constexpr std::size_t kPsfStartBytes = std::size_t{1} << 20;
+
+// A plain (not compressed) PSF file of `size` bytes read from its first bytes alone, `start`
+// (at least its first kPsfStartBytes when it has them), as ParsePsf reads the whole file.
+ReadResult ParsePsfStart(std::string_view start, std::size_t size);
 
 // PSF2 of the 256 codes of a fitted font of any cell (a missing code is blank), with a Unicode
 // table that gives each code its character in `codePage`; a code without one (code 0) has an empty

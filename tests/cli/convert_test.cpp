@@ -49,11 +49,32 @@ ProgramResult RunShell(const std::string& command) {
   return result;
 }
 
-ProgramResult Convert(const std::vector<std::string>& arguments, const std::string& input = "") {
+std::string ConvertCommand(const std::vector<std::string>& arguments, const std::string& input) {
   std::string command = Quoted(KESTROVA_BINARY) + " --convert";
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   if (!input.empty()) command += " <" + Quoted(input);
-  return RunShell(command);
+  return command;
+}
+
+ProgramResult Convert(const std::vector<std::string>& arguments, const std::string& input = "") {
+  return RunShell(ConvertCommand(arguments, input));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The converter run with its data (the heap and every private writable mapping) limited to
+// 8 MB, so that a conversion that would need more fails. AddressSanitizer reserves far more than
+// that for itself, so a sanitized build runs without the limit and checks only the results.
+ProgramResult ConvertWithin8MB(const std::vector<std::string>& arguments,
+                               const std::string& input = "") {
+  std::string limit = kSanitized ? "" : "ulimit -d 8192 && ";
+  return RunShell(limit + ConvertCommand(arguments, input));
 }
 
 std::string TableOf(int height) {
@@ -509,6 +530,146 @@ TEST_F(ConvertTest, ALargeBdfKeepsItsFirstCodes) {
   EXPECT_EQ(table.substr(200 * 32, 4), std::string("\x00\xC8\x00\xC8", 4));
 }
 
+// A BDF of 64,000 glyphs (10 MB, as Unifont's) from a file and through a pipe, and a plain PSF of
+// 65,536 32x32 glyphs (8 MB) likewise: each converts within 8 MB, its first 256 glyphs kept.
+TEST_F(ConvertTest, LargeFontsConvertWithinEightMegabytes) {
+  std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS 64000\n";
+  for (int code = 0; code < 64000; ++code) {
+    bdf += "STARTCHAR U" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+           "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
+    char row[8];
+    std::snprintf(row, sizeof row, "%04X\n", code & 0xFFFF);
+    for (int r = 0; r < 16; ++r) bdf += row;
+    bdf += "ENDCHAR\n";
+  }
+  bdf += "ENDFONT\n";
+  ASSERT_GT(bdf.size(), 10u << 20);
+  WriteWholeFile("large.bdf", bdf);
+
+  constexpr std::size_t kGlyphBytes = 32 * 4;
+  std::string psf(
+      "\x72\xB5\x4A\x86\0\0\0\0\x20\0\0\0\0\0\0\0\0\0\x01\0\x80\0\0\0\x20\0\0\0\x20\0\0\0", 32);
+  for (std::size_t i = 0; i < 65536 * kGlyphBytes; ++i)
+    psf += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  WriteWholeFile("large.psf", psf);
+  const std::string firstGlyphs = psf.substr(32, 256 * kGlyphBytes);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string notice;
+  };
+  const std::string bdfNotice =
+      ": 63744 codes beyond 255 left out (the editor's fonts hold codes "
+      "0 to 255)\n";
+  const std::string psfNotice =
+      ": 65280 codes beyond 255 left out (the editor's fonts hold codes "
+      "0 to 255)\n";
+  const Case cases[] = {
+      {{"large.bdf", "bdf.fon"}, "", "kestrova: large.bdf" + bdfNotice},
+      {{"-", "bdf.fon", "--from", "bdf"}, "large.bdf", "kestrova: standard input" + bdfNotice},
+      {{"large.psf", "psf.fon"}, "", "kestrova: large.psf" + psfNotice},
+      {{"-", "psf.fon", "--from", "psf"}, "large.psf", "kestrova: standard input" + psfNotice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.input);
+    std::filesystem::remove(c.arguments[1]);
+    ProgramResult run = ConvertWithin8MB(c.arguments, c.input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, c.notice);
+    std::string table = ReadWholeFile(c.arguments[1]);
+    if (c.arguments[1] == "psf.fon") {
+      EXPECT_EQ(table, firstGlyphs);
+    } else {
+      ASSERT_EQ(table.size(), 256u * 32);
+      EXPECT_EQ(table.substr(200 * 32, 4), std::string("\x00\xC8\x00\xC8", 4));
+    }
+  }
+}
+
+// A 32x32 font at the largest scale is a sheet 32768 pixels square, megabytes compressed; it is
+// written within 8 MB, and Pillow reads the glyphs from it: scaled down by 64 to the middle of
+// each square, the sheet is the glyphs' bits, ink black.
+TEST_F(ConvertTest, TheLargestSheetIsWrittenWithinEightMegabytes) {
+  std::string table(256 * 32 * 4, '\0');
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = static_cast<char>((i * 131 + i / 97) * 2654435761u >> 13 & 0xFF);
+  WriteWholeFile("wide.fon", table);
+  ProgramResult run = ConvertWithin8MB(
+      {"wide.fon", "wide.png", "--width", "32", "--height", "32", "--scale", "64"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_GT(std::filesystem::file_size("wide.png"), 3u << 20);
+
+  ProgramResult pillow = RunShell(
+      "/usr/bin/python3 -c 'import sys; from PIL import Image; Image.MAX_IMAGE_PIXELS = None; "
+      "im = Image.open(sys.argv[1]); print(im.size, im.mode); "
+      "sys.stdout.flush(); sys.stdout.buffer.write(im.resize((512, 512), "
+      "Image.NEAREST).tobytes())' "
+      "wide.png");
+  ASSERT_EQ(pillow.exitCode, 0) << pillow.err;
+  std::string expected;
+  for (int y = 0; y < 512; ++y)
+    for (int cell = 0; cell < 16; ++cell)
+      for (int byte = 0; byte < 4; ++byte)
+        expected += static_cast<char>(~table[((y / 32 * 16 + cell) * 32 + y % 32) * 4 + byte]);
+  EXPECT_EQ(pillow.out, "(32768, 32768) 1\n" + expected);
+}
+
+// Hostile BDF text is refused at the first line past a bound, or read with memory that does not
+// grow with it; either within 8 MB.
+TEST_F(ConvertTest, HostileBdfIsBoundedWork) {
+  const std::string head = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\n";
+  WriteWholeFile("chars.bdf",
+                 head +
+                     "CHARS 4294967295\nSTARTCHAR A\nENCODING 65\nBBX 1 1 0 0\nBITMAP\n"
+                     "80\nENDCHAR\nENDFONT\n");
+  WriteWholeFile("line.bdf", head + "COMMENT " + std::string(1 << 20, 'x') + "\nENDFONT\n");
+  std::string rows = head + "STARTCHAR A\nENCODING 700\nBBX 1000 1000 0 0\nBITMAP\n";
+  for (int row = 0; row < 2000; ++row) rows += std::string(250, 'F') + "\n";
+  WriteWholeFile("rows.bdf", rows);
+  std::string beyond = head;
+  for (int glyph = 0; glyph < 100000; ++glyph)
+    beyond += "STARTCHAR U\nENCODING 70000\nBBX 1 1 0 0\nBITMAP\n80\nENDCHAR\n";
+  WriteWholeFile("beyond.bdf", beyond + "ENDFONT\n");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"chars.bdf", "out.fon"}, "", 0, ""},
+      {{"beyond.bdf", "out.fon"},
+       "",
+       0,
+       "kestrova: beyond.bdf: 100000 codes beyond 255 left out (the editor's fonts hold codes 0 "
+       "to 255)\n"},
+      {{"line.bdf", "out.fon"},
+       "",
+       1,
+       "kestrova: line.bdf: line 3: longer than 65536 bytes, the longest line that is read\n"},
+      {{"-", "out.fon", "--from", "bdf"},
+       "/dev/zero",
+       1,
+       "kestrova: standard input: line 1: longer than 65536 bytes, the longest line that is "
+       "read\n"},
+      {{"rows.bdf", "out.fon"},
+       "",
+       1,
+       "kestrova: rows.bdf: line 1007: glyph \"A\" (line 3) has more BITMAP rows than its BBX "
+       "height 1000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+    std::filesystem::remove("out.fon");
+    ProgramResult run = ConvertWithin8MB(c.arguments, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(std::filesystem::exists("out.fon"), c.exitCode == 0);
+  }
+}
+
 // Without --pad an 8x13 font stays 8x13; with it, it becomes 8x14.
 TEST_F(ConvertTest, PaddingFillsAShortFontAtTheBottom) {
   std::string bdf =
@@ -557,6 +718,7 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
   WriteWholeFile("short.psf.gz", ReadWholeFile("x16.psf.gz").substr(0, 300));
   WriteWholeFile("short.png", ReadWholeFile("x16.png").substr(0, 200));
   WriteWholeFile("magic.psf", "not a font at all");
+  WriteWholeFile("big.psf.gz", "\x1F\x8B" + std::string(3u << 20, '\x55'));
   WriteWholeFile("magic.png", "GIF89a");
   std::filesystem::create_directory("folder.fon");
   WriteWholeFile("target.inc", "an older include");
@@ -571,6 +733,9 @@ TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
       {{"short.psf", "out.fon"},
        "short.psf: ends at byte 100 where its 256 glyphs of 16 bytes need 4128"},
       {{"magic.psf", "out.fon"}, "magic.psf: not a PSF font: wrong magic at byte 0"},
+      {{"big.psf.gz", "out.fon"},
+       "big.psf.gz: compressed font of more than 3 MB, the most read compressed; decompress it "
+       "with gzip -d to convert it"},
       {{"short.psf.gz", "target.inc"}, "short.psf.gz: gzip data ends early at byte 300"},
       {{"short.png", "out.fon"}, "short.png: PNG cannot be read at byte 200: the file ends early"},
       {{"magic.png", "out.fon"}, "magic.png: not a PNG image: wrong signature at byte 0"},

@@ -1,5 +1,6 @@
-// Any text as a BDF font: reading ends with a font or one error, never a crash; a font is
-// refused by the fitting only for a cell over 32x32, and comes back unchanged through the writer.
+// Any text as a BDF font: reading ends with a font or one error, never a crash, and the same
+// whether the text comes whole or in pieces; a font is refused by the fitting only for a cell over
+// 32x32, and comes back unchanged through the writer.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,7 +12,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kestrova;
   using namespace kestrova::fuzz;
-  ReadResult read = ParseBdf(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  ReadResult read = ParseBdf(text);
+  // The same text fed in pieces of a length taken from it reads the same, however its lines fall.
+  std::size_t piece = size == 0 ? 1 : 1 + data[0] % 61;
+  BdfReading reading;
+  for (std::size_t at = 0; at < size && FeedBdf(reading, text.substr(at, piece)); at += piece) {
+  }
+  ReadResult pieces = FinishBdf(reading);
+  Check(pieces.error == read.error && pieces.notices == read.notices);
+  Check(pieces.font.width == read.font.width && pieces.font.height == read.font.height &&
+        pieces.font.glyphs == read.font.glyphs);
   if (!read.Ok()) {
     Check(read.error.starts_with("line "));
     return 0;
