@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "font/file_identity.h"
+
 namespace kestrova {
 
 inline constexpr int kGlyphCount = 256;
@@ -14,6 +16,8 @@ inline constexpr int kGlyphCount = 256;
 // early end never leaks the descriptor.
 struct FontFile {
   int fd = -1;
+  // As it was after our last read or write, to tell whether another program has been at it.
+  FileIdentity identity;
 
   FontFile() = default;
   FontFile(const FontFile&) = delete;

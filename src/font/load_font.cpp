@@ -8,6 +8,7 @@
 
 #include "console/program_exit.h"
 #include "font/file_error.h"
+#include "font/file_identity.h"
 #include "font/file_io.h"
 
 namespace kestrova {
@@ -123,6 +124,7 @@ void ReportOpenError(Console& console, int code, const std::string& fileName) {
 
 void ReadGlyphTable(FontStore& font) {
   ReadBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+  font.fontFile.identity = IdentityOfOpenFile(font.fontFile.fd);
   font.modified = false;
 }
 

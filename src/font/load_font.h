@@ -21,7 +21,8 @@ enum class FontSource { Existing, Created };
 // failure report).
 FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1);
 
-// Reads the current glyph table from offset 0 of fontFile and clears modified.
+// Reads the current glyph table from offset 0 of fontFile, records the file's identity and
+// clears modified.
 void ReadGlyphTable(FontStore& font);
 
 // After the first save of a font file that LoadFont created has failed: removes the file when
