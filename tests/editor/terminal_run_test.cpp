@@ -618,6 +618,31 @@ TEST_F(TerminalRun, HangupAndTerminationKeepUnsavedGlyphsInARescueFile) {
   }
 }
 
+// Every signal whose default action ends a process, the program's fault signals among them
+// when another process sends them: the terminal comes back with its modes and numeric keypad,
+// the unsaved glyphs are kept, and the status is that signal's. No core file is wanted.
+TEST_F(TerminalRun, EverySignalThatWouldEndTheProgramIsTreatedAsATermination) {
+  const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+                         SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX,  SIGSEGV, SIGBUS,  SIGTRAP};
+  for (int signal : signals) {
+    ScratchDirectory perCase;
+    RescueRun run;
+    run.Start(std::filesystem::current_path(), kModesScript, "ulimit -c 0; ");
+    ASSERT_TRUE(run.Started()) << signal;
+    ASSERT_TRUE(run.Press("DC")) << signal;
+    EXPECT_EQ(run.terminal->Tmux("display -p -t main '#{keypad_flag}'").output, "1\n");
+    ::kill(run.terminal->ProgramPid(), signal);
+    ASSERT_EQ(run.terminal->WaitForExit(), 128 + signal) << signal;
+    EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "")
+        << signal;
+    EXPECT_TRUE(run.FontAndIncludeUntouched()) << signal;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << signal;
+    EXPECT_EQ(run.terminal->Tmux("display -p -t main '#{keypad_flag}'").output, "0\n") << signal;
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes kept in \"f.fon.save\""))
+        << signal;
+  }
+}
+
 TEST_F(TerminalRun, NothingIsRescuedWhenNothingIsUnsaved) {
   struct Case {
     std::string keys;  // pressed before the signal
