@@ -23,5 +23,6 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> rest(argv + std::min(argc, 2), argv + argc);
   if (argument1 == "--convert") return kestrova::RunConvert(rest);
   if (argument1 == "--show") return kestrova::RunShow(rest);
+  if (argument1.starts_with("--")) return kestrova::RefuseUnknownOption(argument1);
   return kestrova::RunEditorProgram(argument1, argument2);
 }

@@ -1,5 +1,8 @@
 #include "cli/help_text.h"
 
+#include <cstdio>
+#include <string>
+
 namespace kestrova {
 
 const std::string_view kHelpText =
@@ -57,5 +60,14 @@ const std::string_view kHelpText =
     "Looking at a font without the editor (any format --convert reads; raw for other names):\n"
     "  kestrova --show FONT [TEXT]   TEXT drawn with the font in half blocks (\"##\" pairs\n"
     "                                outside a UTF-8 locale); without TEXT, the whole font\n";
+
+int RefuseUnknownOption(std::string_view argument1) {
+  const std::string name(argument1);
+  std::fprintf(stderr,
+               "Usage: KESTROVA <fontfile> [<character>]\n"
+               "kestrova: %s is no option; a font file named like that is reached as ./%s\n",
+               name.c_str(), name.c_str());
+  return 1;
+}
 
 }  // namespace kestrova
