@@ -9,6 +9,9 @@ namespace kestrova {
 std::string RescueUnsavedGlyphs(const FontStore& font, const UndoHistory& history) {
   if (!NeedsSaveQuestion(font, history)) return {};
   RescueResult rescue = WriteRescueFile(font.fileName, CurrentTable(font));
+  if (rescue.shortened)
+    return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\" (shortened: \"" +
+           font.fileName + ".save\" is too long a name)\n";
   if (!rescue.fileName.empty())
     return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\"\n";
   return "kestrova: unsaved changes lost: no rescue file beside \"" + font.fileName +

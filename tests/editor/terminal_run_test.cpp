@@ -643,6 +643,37 @@ TEST_F(TerminalRun, EverySignalThatWouldEndTheProgramIsTreatedAsATermination) {
   }
 }
 
+// A font's name may take up to 255 bytes, but a temporary name beside it would not fit from
+// 244 on, and "NAME.save" from 251 on: the rescue then takes a shortened name and says which.
+TEST_F(TerminalRun, AFontWithALongNameIsRescuedToo) {
+  struct Case {
+    std::size_t length;
+    std::size_t rescueLength;  // of the part of the font's name the rescue's name keeps
+  };
+  for (const Case& c : {Case{246, 246}, Case{252, 250}}) {
+    ScratchDirectory perCase;
+    const std::string name = std::string(c.length - 4, 'l') + ".fon";
+    const std::string rescue = name.substr(0, c.rescueLength) + ".save";
+    const std::string font = CountingFont();
+    WriteWholeFile(name, font);
+    TmuxTerminal terminal(80, 25, std::filesystem::current_path(), name + " A", kModesScript);
+    ASSERT_TRUE(terminal.WaitForText("View ASCII character  65 \"A\"")) << c.length;
+    std::string before = terminal.Screen();
+    terminal.Keys("DC");
+    ASSERT_TRUE(terminal.WaitForChange(before)) << c.length;
+    ::kill(terminal.ProgramPid(), SIGHUP);
+    ASSERT_EQ(terminal.WaitForExit(), 129) << c.length;
+    EXPECT_EQ(FirstDifference(ReadWholeFile(rescue), WithToggled(font, 'A', 1, 1)), "") << c.length;
+    EXPECT_EQ(ReadWholeFile(name), font) << c.length;
+    std::string said = terminal.Screen();
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+    EXPECT_NE(said.find("kestrova: unsaved changes kept in \"" + rescue + "\""), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(" (shortened: ") != std::string::npos, c.rescueLength < c.length);
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << c.length;
+  }
+}
+
 TEST_F(TerminalRun, NothingIsRescuedWhenNothingIsUnsaved) {
   struct Case {
     std::string keys;  // pressed before the signal
