@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +70,72 @@ mode_t OutputMode(const std::string& name) {
   return 0666 & ~mask;
 }
 
+// The file a chain of symbolic links ends in, or `name` itself; the end need not exist yet.
+bool FollowLinks(const std::string& name, std::string& target, std::string& error) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them
+  target = name;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    std::array<char, PATH_MAX> link{};
+    ssize_t length = ::readlink(target.c_str(), link.data(), link.size() - 1);
+    if (length < 0) {
+      error = SystemError("cannot read the link", errno);
+      return false;
+    }
+    std::string next(link.data(), static_cast<std::size_t>(length));
+    target = next.starts_with('/') ? next : DirectoryOf(target) + "/" + next;
+  }
+  error = SystemError("cannot follow the link", ELOOP);
+  return false;
+}
+
+// A device, FIFO or socket takes the bytes as they are; it is never replaced by a file. A FIFO
+// without a reader is refused at once instead of waiting for one.
+bool WriteInPlace(const std::string& name, mode_t mode, std::string_view bytes,
+                  std::string& error) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ENXIO && S_ISFIFO(mode) ? std::string("a FIFO that nothing reads from")
+                                             : SystemError("cannot open", errno);
+    return false;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  if (!ok) error = SystemError("cannot write", errno);
+  ok = ok && WriteAll(fd, bytes, error);
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = SystemError("cannot write", errno);
+  }
+  return ok;
+}
+
+// A new file beside the target, renamed over it once complete.
+bool ReplaceFile(const std::string& name, std::string_view bytes, std::string& error) {
+  std::string temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = SystemError("cannot create a file beside it", errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, bytes, error);
+  if (ok && ::fchmod(fd, OutputMode(name)) != 0) {
+    ok = false;
+    error = SystemError("cannot set the file's mode", errno);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = SystemError("cannot write", errno);
+  }
+  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
+    ok = false;
+    error = SystemError("cannot replace it", errno);
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
 }  // namespace
 
 std::string InputLabel(std::string_view name) {
@@ -115,28 +182,16 @@ bool ReadInputFile(const std::string& name, std::string& bytes, std::string& err
 
 bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error) {
   if (name == "-") return WriteAll(STDOUT_FILENO, bytes, error);
-
-  std::string temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = SystemError("cannot create a file beside it", errno);
+  std::string target;
+  if (!FollowLinks(name, target, error)) return false;
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+    return ReplaceFile(target, bytes, error);
+  if (S_ISDIR(status.st_mode)) {
+    error = "is a directory, not a font file";
     return false;
   }
-  bool ok = WriteAll(fd, bytes, error);
-  if (ok && ::fchmod(fd, OutputMode(name)) != 0) {
-    ok = false;
-    error = SystemError("cannot set the file's mode", errno);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = SystemError("cannot write", errno);
-  }
-  if (ok && ::rename(temporary.c_str(), name.c_str()) != 0) {
-    ok = false;
-    error = SystemError("cannot replace it", errno);
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return WriteInPlace(target, status.st_mode, bytes, error);
 }
 
 }  // namespace kestrova

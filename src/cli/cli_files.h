@@ -21,7 +21,9 @@ bool ReadInputFile(const std::string& name, std::string& bytes, std::string& err
 
 // Writes `bytes` to standard output for "-", else to a new file in the target's directory that
 // is renamed over the target once it is complete, so that a failure leaves no output file and
-// an existing target as it was. False with `error` saying why.
+// an existing target as it was. A symbolic link stays: the file it leads to is the target. A
+// device, FIFO or socket is written to as it is, never replaced; a directory is refused. False
+// with `error` saying why.
 bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error);
 
 }  // namespace kestrova
