@@ -11,6 +11,10 @@ namespace kestrova {
 ReadResult ReadEditorFont(const std::string& name, const FontFormat& format,
                           const ConvertOptions& options) {
   ReadResult result;
+  if (format.read == nullptr) {
+    result.error = std::string(format.name) + " can be written but not read";
+    return result;
+  }
   std::string bytes;
   if (!ReadInputFile(name, bytes, result.error, format.maxInputBytes)) return result;
   ReadResult read = format.read(bytes, options);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/font_formats.h"
 #include "export/save_font.h"
 #include "scratch_directory.h"
 
@@ -442,6 +443,52 @@ TEST_F(ConvertTest, AnOutputThatIsAFifoOrADeviceIsWrittenToAndKept) {
   EXPECT_TRUE(std::filesystem::is_character_file("null.fon"));
   EXPECT_EQ(FontFiles(), (std::vector<std::string>{"dir.fon", "full.fon", "null.fon", "pipe.fon",
                                                    "to-null.fon", "x8.fon"}));
+}
+
+// Every command on every format: where a format has no reader or no writer the program refuses
+// with its line and status 1, and never ends by a signal; elsewhere it converts or shows.
+TEST_F(ConvertTest, EveryCommandOnEveryFormatConvertsOrRefusesWithOneLine) {
+  const std::string convertUsage(kUsageStart);
+  WriteWholeFile("x16.fon", TableOf(16));
+  for (const FontFormat& format : FontFormats()) {
+    const std::string name(format.name);
+    const std::string sample = "sample" + std::string(format.extensions.front());
+    if (name == "ttf")
+      std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", sample);
+    else if (name == "pcf")
+      RunShell("gzip -dc /usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz > " + sample);
+    else
+      WriteWholeFile(sample, TableOf(16));  // for a format that cannot be read, any bytes
+
+    const std::string output = "out" + std::string(format.extensions.front());
+    ProgramResult to = Convert({"x16.fon", output});
+    if (format.write != nullptr) {
+      EXPECT_EQ(to.exitCode, 0) << name << ": " << to.err;
+      if (format.read != nullptr)
+        std::filesystem::copy_file(output, sample,
+                                   std::filesystem::copy_options::overwrite_existing);
+    } else {
+      EXPECT_EQ(to.exitCode, 1) << name;
+      EXPECT_EQ(to.err, "kestrova: " + output + ": " + name + " can be read but not written\n");
+    }
+
+    ProgramResult from = Convert({sample, "back.fon"});
+    ProgramResult show = RunShell(Quoted(KESTROVA_BINARY) + " --show " + Quoted(sample) + " AB");
+    if (format.read != nullptr) {
+      EXPECT_EQ(from.exitCode, 0) << name << ": " << from.err;
+      EXPECT_EQ(show.exitCode, 0) << name << ": " << show.err;
+      EXPECT_FALSE(show.out.empty()) << name;
+    } else {
+      EXPECT_EQ(from.exitCode, 1) << name;
+      EXPECT_EQ(from.err.substr(0, from.err.find('\n') + 1),
+                "kestrova: " + name + " can be written but not read\n");
+      EXPECT_EQ(from.err.substr(from.err.find('\n') + 1, convertUsage.size()), convertUsage);
+      EXPECT_EQ(show.exitCode, 1) << name << ": a crash ends by a signal";
+      EXPECT_EQ(show.err, "kestrova: " + sample + ": " + name + " can be written but not read\n");
+      EXPECT_EQ(show.out, "");
+    }
+    std::filesystem::remove("back.fon");
+  }
 }
 
 TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
