@@ -188,7 +188,7 @@ bool WriteOutputFile(const std::string& name, std::string_view bytes, std::strin
   if (::stat(target.c_str(), &status) != 0 || S_ISREG(status.st_mode))
     return ReplaceFile(target, bytes, error);
   if (S_ISDIR(status.st_mode)) {
-    error = "is a directory, not a font file";
+    error = SystemError("cannot replace it", EISDIR);
     return false;
   }
   return WriteInPlace(target, status.st_mode, bytes, error);

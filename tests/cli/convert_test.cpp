@@ -423,7 +423,7 @@ TEST_F(ConvertTest, AnOutputThatIsAFifoOrADeviceIsWrittenToAndKept) {
   std::filesystem::create_directory("dir.fon");
   run = Convert({"x8.fon", "dir.fon"});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "kestrova: dir.fon: is a directory, not a font file\n");
+  EXPECT_EQ(run.err, "kestrova: dir.fon: cannot replace it: Is a directory\n");
   EXPECT_TRUE(std::filesystem::is_empty("dir.fon"));
 
   // The numbers of the null and the full device.
