@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev tmux screen console-setup-linux)
+  clang libclang-rt-14-dev tmux screen console-setup-linux strace)
 # PSF, gzip and PNG: the libraries' headers, and kbd and Pillow to check what they write.
 packages+=(zlib1g-dev libpng-dev kbd python3-pil)
 # What scripts/measure-convert.py compares with and measures by.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -116,6 +117,42 @@ mode_t OutputMode(const std::string& name) {
   return 0666 & ~mask;
 }
 
+// The file a chain of symbolic links ends in, or `name` itself; the end need not exist yet.
+bool FollowLinks(const std::string& name, std::string& target, std::string& error) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them
+  target = name;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return true;
+    std::array<char, PATH_MAX> link{};
+    ssize_t length = ::readlink(target.c_str(), link.data(), link.size() - 1);
+    if (length < 0) {
+      error = SystemError("cannot read the link", errno);
+      return false;
+    }
+    std::string next(link.data(), static_cast<std::size_t>(length));
+    target = next.starts_with('/') ? next : DirectoryOf(target) + "/" + next;
+  }
+  error = SystemError("cannot follow the link", ELOOP);
+  return false;
+}
+
+// A device, FIFO or socket takes the bytes as they are; it is never replaced by a file. A FIFO
+// without a reader is refused at once instead of waiting for one.
+int OpenInPlace(const std::string& name, mode_t mode, std::string& error) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ENXIO && S_ISFIFO(mode) ? std::string("a FIFO that nothing reads from")
+                                             : SystemError("cannot open", errno);
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return fd;
+  error = SystemError("cannot write", errno);
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
 std::string InputLabel(std::string_view name) {
@@ -186,13 +223,25 @@ bool ReadInputChunks(const std::string& name,
   return ok;
 }
 
+// A link is followed to the file it names, which is replaced and stays linked; a regular file
+// (or none) is replaced by a new file beside it; anything else but a directory is written to.
 bool OpenOutputFile(const std::string& name, OutputFile& file, std::string& error) {
-  file.name = name;
   if (name == "-") {
+    file.name = name;
     file.fd = STDOUT_FILENO;
     return true;
   }
-  file.temporary = DirectoryOf(name) + "/.kestrova-XXXXXX";
+  if (!FollowLinks(name, file.name, error)) return false;
+  struct stat status {};
+  if (::stat(file.name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) {
+      error = SystemError("cannot replace it", EISDIR);
+      return false;
+    }
+    file.fd = OpenInPlace(file.name, status.st_mode, error);
+    return file.fd >= 0;
+  }
+  file.temporary = DirectoryOf(file.name) + "/.kestrova-XXXXXX";
   file.fd = ::mkstemp(file.temporary.data());
   if (file.fd < 0) error = SystemError("cannot create a file beside it", errno);
   return file.fd >= 0;
@@ -205,7 +254,7 @@ bool WriteToOutputFile(OutputFile& file, std::string_view bytes, std::string& er
 bool CloseOutputFile(OutputFile& file, bool complete, std::string& error) {
   if (file.fd == STDOUT_FILENO) return complete;
   bool ok = complete;
-  if (ok && ::fchmod(file.fd, OutputMode(file.name)) != 0) {
+  if (ok && !file.temporary.empty() && ::fchmod(file.fd, OutputMode(file.name)) != 0) {
     ok = false;
     error = SystemError("cannot set the file's mode", errno);
   }
@@ -213,12 +262,13 @@ bool CloseOutputFile(OutputFile& file, bool complete, std::string& error) {
     ok = false;
     error = SystemError("cannot write", errno);
   }
+  file.fd = -1;
+  if (file.temporary.empty()) return ok;
   if (ok && ::rename(file.temporary.c_str(), file.name.c_str()) != 0) {
     ok = false;
     error = SystemError("cannot replace it", errno);
   }
   if (!ok) ::unlink(file.temporary.c_str());
-  file.fd = -1;
   return ok;
 }
 

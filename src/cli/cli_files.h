@@ -35,15 +35,17 @@ bool ReadInputChunks(const std::string& name,
 
 // Writes `bytes` to standard output for "-", else to a new file in the target's directory that
 // is renamed over the target once it is complete, so that a failure leaves no output file and
-// an existing target as it was. False with `error` saying why.
+// an existing target as it was. A symbolic link stays: the file it leads to is the target. A
+// device, FIFO or socket is written to as it is, never replaced; a directory is refused. False
+// with `error` saying why.
 bool WriteOutputFile(const std::string& name, std::string_view bytes, std::string& error);
 
 // The same as it is made, piece by piece: the output opened (for a file, the new file beside
 // the target), written to, and closed, which renames it over the target when it is `complete`
 // and otherwise removes it. Each false with `error` saying why.
 struct OutputFile {
-  std::string name;
-  std::string temporary;  // the new file, none for standard output
+  std::string name;       // the target, at the end of any links
+  std::string temporary;  // the new file; none for standard output, a device or a FIFO
   int fd = -1;
 };
 bool OpenOutputFile(const std::string& name, OutputFile& file, std::string& error);

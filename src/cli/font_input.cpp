@@ -13,6 +13,10 @@ namespace {
 ReadResult ReadWholeInput(const std::string& name, const FontFormat& format,
                           const ConvertOptions& options) {
   ReadResult result;
+  if (format.read == nullptr) {
+    result.error = std::string(format.name) + " can be written but not read";
+    return result;
+  }
   std::string bytes;
   if (!ReadInputFile(name, bytes, result.error, format.maxInputBytes)) return result;
   return format.read(bytes, options);

@@ -1,5 +1,8 @@
 #include "cli/help_text.h"
 
+#include <cstdio>
+#include <string>
+
 namespace kestrova {
 
 const std::string_view kHelpText =

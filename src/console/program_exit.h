@@ -8,9 +8,10 @@ struct ProgramExit {
   int exitCode;
 };
 
-// Thrown by the key wait when the program has been told to end (SIGTERM) or its terminal has
-// gone (SIGHUP, or input that has ended): main can keep the user's work before it gives the
-// terminal back and ends as that signal.
+// Thrown by the key wait when the program has been told to end (SIGTERM, or any other signal
+// whose default action would end it) or its terminal has gone (SIGHUP, or input that has
+// ended): main can keep the user's work before it gives the terminal back and ends as that
+// signal.
 struct EndedBySignal {
   int signal;
 };

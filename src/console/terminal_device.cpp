@@ -56,9 +56,58 @@ constexpr char kClearScreen[] = "\x1b[0m\x1b[H\x1b[2J";
 
 // Signals that end the program on the spot: nothing may wait for them.
 constexpr int kImmediateSignals[] = {SIGINT, SIGQUIT, SIGABRT};
-// Signals that only wake the key wait, which then does what they ask in the ordinary flow.
-constexpr int kWakingSignals[] = {SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr std::size_t kSignalCount = std::size(kImmediateSignals) + std::size(kWakingSignals);
+
+// What the program does with a signal. Every signal whose default action ends the process is
+// taken, so that none leaves the terminal raw; SIGXFSZ is the one left alone, since saving
+// ignores it to learn of a file size limit from the failing write instead.
+enum class SignalRole {
+  Untouched,
+  Immediate,  // gives the terminal back and ends the program at once
+  Waking,     // wakes the key wait, which then does what it asks in the ordinary flow
+  Fault,      // the program's own fault, or, sent by another process, an end request
+};
+
+SignalRole RoleOf(int signal) {
+  for (int immediate : kImmediateSignals)
+    if (signal == immediate) return SignalRole::Immediate;
+  switch (signal) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGTRAP:
+    case SIGSYS:
+      return SignalRole::Fault;
+    case SIGTERM:
+    case SIGHUP:
+    case SIGWINCH:
+    case SIGTSTP:
+    case SIGCONT:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGXCPU:
+    case SIGPIPE:
+    case SIGIO:
+    case SIGPWR:
+    case SIGSTKFLT:
+      return SignalRole::Waking;
+    default:
+      return signal >= SIGRTMIN && signal <= SIGRTMAX ? SignalRole::Waking : SignalRole::Untouched;
+  }
+}
+
+// Every waking signal but these asks the program to end.
+bool AsksToEnd(int signal) { return signal != SIGWINCH && signal != SIGTSTP && signal != SIGCONT; }
+
+// The actions found at Open, put back at Close; a fault also goes back to its own on the way out.
+struct SignalActions {
+  struct sigaction previous[NSIG] = {};
+  bool replaced[NSIG] = {};
+};
+SignalActions gSignalActions;
 
 // What a signal handler needs to give the terminal back. Only plain data, written before
 // `active` is set, so the handler can use it at any moment.
@@ -73,8 +122,8 @@ TerminalRestore gRestore;
 
 // What the waking signals asked for, and the pipe through which they wake the key wait.
 struct PendingSignals {
-  volatile std::sig_atomic_t endSignal = 0;  // SIGTERM or SIGHUP, until the key wait sees it
-  volatile std::sig_atomic_t ending = 0;     // set for good by SIGTERM or SIGHUP
+  volatile std::sig_atomic_t endSignal = 0;  // one that asks to end, until the key wait sees it
+  volatile std::sig_atomic_t ending = 0;     // set for good by a signal that asks to end
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t stopRequested = 0;
   volatile std::sig_atomic_t continued = 0;
@@ -165,6 +214,22 @@ void WakeKeyWait(int signal) {
   errno = savedErrno;
 }
 
+// A fault cannot wait for the key wait, and the program's memory can no longer be trusted to
+// write a rescue: the terminal is given back and the faulting instruction runs again under the
+// action found at Open, which ends the program as it would have (or reports the fault, under a
+// sanitizer). The same signal sent by another process is a request to end like SIGTERM.
+void OnFault(int signal, siginfo_t* info, void*) {
+  const bool sentByAProcess = info != nullptr && info->si_code <= 0;
+  if (sentByAProcess) {
+    WakeKeyWait(signal);
+    return;
+  }
+  int savedErrno = errno;
+  GiveTerminalBack();
+  sigaction(signal, &gSignalActions.previous[signal], nullptr);
+  errno = savedErrno;
+}
+
 void DrainWakePipe() {
   char buffer[64];
   while (read(gPending.wakeRead, buffer, sizeof buffer) > 0) {
@@ -229,46 +294,53 @@ WaitResult WaitForKeysOrSignal(bool keys, int timeoutMilliseconds) {
   }
 }
 
-struct SignalActions {
-  struct sigaction previous[kSignalCount] = {};
-  bool replaced[kSignalCount] = {};
-};
-
-int HandledSignal(std::size_t index) {
-  return index < std::size(kImmediateSignals)
-             ? kImmediateSignals[index]
-             : kWakingSignals[index - std::size(kImmediateSignals)];
-}
-
-// Saving goes on undisturbed by any of them; only a hang-up or a termination also breaks off
-// a write to the terminal that does not go through.
+// Saving goes on undisturbed by any of them; only a request to end also breaks off a write to
+// the terminal that does not go through.
 struct sigaction WakingAction(int signal) {
   struct sigaction action {};
   action.sa_handler = WakeKeyWait;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = signal == SIGTERM || signal == SIGHUP ? 0 : SA_RESTART;
+  action.sa_flags = AsksToEnd(signal) ? 0 : SA_RESTART;
   return action;
 }
 
-void InstallSignalHandlers(SignalActions& actions) {
-  struct sigaction immediate {};
-  immediate.sa_handler = GiveBackAndDie;
-  sigemptyset(&immediate.sa_mask);
-  immediate.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    int signal = HandledSignal(i);
-    sigaction(signal, nullptr, &actions.previous[i]);
+struct sigaction ActionFor(int signal, SignalRole role) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  if (role == SignalRole::Immediate) {
+    action.sa_handler = GiveBackAndDie;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  } else if (role == SignalRole::Fault) {
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO;
+  } else {
+    action = WakingAction(signal);
+  }
+  return action;
+}
+
+bool IsIgnored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void InstallSignalHandlers() {
+  gSignalActions = SignalActions{};
+  for (int signal = 1; signal < NSIG; ++signal) {
+    SignalRole role = RoleOf(signal);
+    if (role == SignalRole::Untouched) continue;
+    sigaction(signal, nullptr, &gSignalActions.previous[signal]);
     // A signal ignored by whoever started the program (nohup) stays ignored.
-    if (actions.previous[i].sa_handler == SIG_IGN) continue;
-    struct sigaction waking = WakingAction(signal);
-    sigaction(signal, i < std::size(kImmediateSignals) ? &immediate : &waking, nullptr);
-    actions.replaced[i] = true;
+    if (IsIgnored(gSignalActions.previous[signal])) continue;
+    struct sigaction action = ActionFor(signal, role);
+    sigaction(signal, &action, nullptr);
+    gSignalActions.replaced[signal] = true;
   }
 }
 
-void RestoreSignalHandlers(const SignalActions& actions) {
-  for (std::size_t i = 0; i < kSignalCount; ++i)
-    if (actions.replaced[i]) sigaction(HandledSignal(i), &actions.previous[i], nullptr);
+void RestoreSignalHandlers() {
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (gSignalActions.replaced[signal])
+      sigaction(signal, &gSignalActions.previous[signal], nullptr);
 }
 
 bool OpenWakePipe() {
@@ -344,7 +416,6 @@ struct TerminalDevice::State {
   // Answers still on their way: the device attributes, and the flags after a push.
   bool attributesAnswered = false;
   bool keyFlagsConfirmed = false;
-  SignalActions signalActions;
   // The console last shown, repainted whole when the terminal has lost what it showed.
   const Console* shown = nullptr;
   // The terminal is smaller than the console: it shows only what size is needed, and keys
@@ -431,7 +502,7 @@ bool TerminalDevice::Open(std::string& whyNot) {
   gRestore.applicationKeypad = WantsApplicationKeypad(std::getenv("TMUX"), std::getenv("TERM"));
   gRestore.outerAltAsEscape =
       WantsOuterAltAsEscape(std::getenv("STY"), std::getenv("TMUX"), std::getenv("TERM"));
-  InstallSignalHandlers(state_->signalActions);
+  InstallSignalHandlers();
   TakeTerminal();
   // The answers are read with the keys; a terminal without the protocol answers only the
   // second question, and the console then stays with the keys every terminal sends.
@@ -524,7 +595,7 @@ void TerminalDevice::Close() {
     state.input.append(buffer, static_cast<std::size_t>(count));
   }
   GiveTerminalBackWhole();
-  RestoreSignalHandlers(state.signalActions);
+  RestoreSignalHandlers();
   CloseWakePipe();
   delete state_;
   state_ = nullptr;

@@ -16,11 +16,13 @@ class TerminalDevice final : public ConsoleDevice {
   ~TerminalDevice() override;
 
   // Takes over the terminal: raw mode, signal handlers, the key protocols it offers. Ctrl+C
-  // and the signals that end a program at once give the terminal back and end it. A size
-  // change, a stop from the shell and its continuation, a hang-up and a termination request
-  // only wake the key wait, which repaints, stops, or throws EndedBySignal. Returns false with
-  // a one-line reason, touching nothing, when standard input or output is not a terminal or
-  // the terminal cannot address the cursor.
+  // and the signals that end a program at once give the terminal back and end it, and so does
+  // a fault of the program itself. A size change, a stop from the shell and its continuation
+  // only wake the key wait, which repaints or stops; so does every other signal that would
+  // end the program (a hang-up, a termination request, SIGUSR1, SIGALRM, a CPU-time limit,
+  // ...), and the key wait then throws EndedBySignal. Returns false with a one-line reason,
+  // touching nothing, when standard input or output is not a terminal or the terminal cannot
+  // address the cursor.
   bool Open(std::string& whyNot);
   // The size found at Open.
   int Width() const;

@@ -1,6 +1,7 @@
 #include "editor/edit_loop.h"
 
 #include "editor/editor_screen.h"
+#include "editor/font_file_check.h"
 #include "export/save_font.h"
 #include "glyph/glyph_transforms.h"
 
@@ -182,15 +183,23 @@ Next RunTransform(Editing& e, void (*transform)(FontStore&, std::uint8_t)) {
   return Next::FullRedraw;
 }
 
+// The question about a font file changed on disk is drawn over the grid, which comes back whole.
+Next SaveFromEditing(Editing& e) {
+  const FontFileCheck check = CheckFontFileBeforeSave(e.console, e.font);
+  if (check != FontFileCheck::Cancelled) {
+    SaveFont(e.font, e.console, e.editor.glcdMode);
+    MarkSaved(e.history);
+  }
+  return check == FontFileCheck::Unchanged ? Next::Pass : Next::FullRedraw;
+}
+
 Next RunExtendedKey(Editing& e, std::uint8_t keyCode) {
   EditorState& editor = e.editor;
   const int lastRow = e.font.height;
   const int lastColumn = e.font.width;
   switch (keyCode) {
     case key::kF2:
-      SaveFont(e.font, e.console, editor.glcdMode);
-      MarkSaved(e.history);
-      return Next::Pass;
+      return SaveFromEditing(e);
     case key::kF3:
       return Next::Leave;
     case key::kHome:

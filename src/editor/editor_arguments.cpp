@@ -46,6 +46,12 @@ EditorArguments ParseEditorArguments(std::span<const std::string_view> words) {
     *field = side;
     next += 2;
   }
+  if (next < words.size() && words[next].starts_with("--")) {
+    const std::string word(words[next]);
+    arguments.error = word + " is no option; a font file named like that is reached as ./" + word;
+    arguments.showUsage = true;
+    return arguments;
+  }
   if (next < words.size()) arguments.fontFile = words[next];
   if (next + 1 < words.size()) arguments.startCharacter = words[next + 1];
   return arguments;

@@ -19,6 +19,7 @@
 #include "editor/unsaved_rescue.h"
 #include "font/file_error.h"
 #include "font/font_store.h"
+#include "font/load_font.h"
 #include "glyph/glyph_ops.h"
 
 namespace kestrova {
@@ -48,6 +49,7 @@ void TellIfPossible(const std::string& line) {
 int RunEditorProgram(std::span<const std::string_view> words) {
   const EditorArguments arguments = ParseEditorArguments(words);
   if (!arguments.Ok()) {
+    if (arguments.showUsage) std::fprintf(stderr, "%s\n", std::string(kEditorUsage).c_str());
     std::fprintf(stderr, "kestrova: %s\n", arguments.error.c_str());
     return 1;
   }

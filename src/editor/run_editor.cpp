@@ -6,6 +6,7 @@
 #include "console/program_exit.h"
 #include "editor/edit_loop.h"
 #include "editor/editor_screen.h"
+#include "editor/font_file_check.h"
 #include "export/save_font.h"
 #include "font/file_error.h"
 #include "font/load_font.h"
@@ -36,13 +37,18 @@ std::uint8_t UpperCase(std::uint8_t byte) {
   return byte >= 'a' && byte <= 'z' ? static_cast<std::uint8_t>(byte - 'a' + 'A') : byte;
 }
 
-void OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
+// False when the save was cancelled because the font file changed on disk: the run then goes
+// back to editing, so that the glyphs are not lost.
+bool OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
   ClearWindow(console);
   MoveCursor(console, 20, 11);
   WriteText(console, kSaveQuestion);
   std::uint8_t answer = UpperCase(NextKeyByte(console));
-  if (answer == 'Y') SaveFont(font, console, editor.glcdMode);
   if (answer == 0) NextKeyByte(console);
+  if (answer != 'Y') return true;
+  if (CheckFontFileBeforeSave(console, font) == FontFileCheck::Cancelled) return false;
+  SaveFont(font, console, editor.glcdMode);
+  return true;
 }
 
 }  // namespace
@@ -88,8 +94,12 @@ int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipb
   RequireScreenFor(console, font.width, font.height);
   DrawFrame(console, font.fileName, font.width, font.height);
   EditLoop(console, font, editor, clipboard, history, startCode);
-
-  if (NeedsSaveQuestion(font, history)) OfferToSave(console, font, editor);
+  while (NeedsSaveQuestion(font, history) && !OfferToSave(console, font, editor)) {
+    // Back on the same glyph; lock painting stops, since the cursor starts at the top-left.
+    editor.locked = false;
+    DrawFrame(console, font.fileName, font.width, font.height);
+    EditLoop(console, font, editor, clipboard, history, editor.currentCode);
+  }
   CloseFontFile(font.fontFile);
   SetWindow(console, 1, 1, savedScreenWidth, savedScreenHeight);
   SetBackground(console, kBlack);

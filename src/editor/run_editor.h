@@ -26,9 +26,10 @@ void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argume
 std::uint8_t StartCodeFrom(std::string_view argument2, bool utf8Locale);
 
 // The program's whole run on an open console: loads or creates the font named by argument 1
-// (in the shape `request` asks for, if any),
-// edits it until F3, offers to save a changed font, closes the font file and leaves the screen
-// blank, light grey on black. Returns the exit code 0; every early end goes through
+// (in the shape `request` asks for, if any), edits it until F3, offers to save a changed font
+// (editing goes on when that save is cancelled because the font file changed on disk), closes
+// the font file and leaves the screen blank, light grey on black. Returns the exit code 0;
+// every early end goes through
 // EndProgram or the input/output failure report. `utf8Locale` tells how argument 2 is encoded.
 int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipboard& clipboard,
               UndoHistory& history, std::string_view argument1, std::string_view argument2,

@@ -21,6 +21,9 @@ std::string ShapeHint(const FontStore& font) {
 std::string RescueUnsavedGlyphs(const FontStore& font, const UndoHistory& history) {
   if (!NeedsSaveQuestion(font, history)) return {};
   RescueResult rescue = WriteRescueFile(font.fileName, CurrentTable(font));
+  if (rescue.shortened)
+    return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\" (shortened: \"" +
+           font.fileName + ".save\" is too long a name)\n";
   if (!rescue.fileName.empty())
     return "kestrova: unsaved changes kept in \"" + rescue.fileName + "\"" + ShapeHint(font) + "\n";
   return "kestrova: unsaved changes lost: no rescue file beside \"" + font.fileName +

@@ -8,6 +8,7 @@
 
 #include "console/program_exit.h"
 #include "export/include_file_name.h"
+#include "font/file_identity.h"
 #include "font/file_io.h"
 #include "format/include_format.h"
 
@@ -57,6 +58,7 @@ int CreateIncludeFile(Console& console, const std::string& name, int fontFd) {
 
 void SaveFont(FontStore& font, Console& console, bool glcdMode) {
   WriteBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+  font.fontFile.identity = IdentityOfOpenFile(font.fontFile.fd);
   font.modified = false;
   OwnedDescriptor include(
       CreateIncludeFile(console, IncludeFileName(font.fileName), font.fontFile.fd));

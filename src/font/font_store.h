@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "font/file_identity.h"
 #include "font/glyph_shape.h"
 
 namespace kestrova {
@@ -16,6 +17,8 @@ inline constexpr int kGlyphCount = 256;
 // early end never leaks the descriptor.
 struct FontFile {
   int fd = -1;
+  // As it was after our last read or write, to tell whether another program has been at it.
+  FileIdentity identity;
 
   FontFile() = default;
   FontFile(const FontFile&) = delete;

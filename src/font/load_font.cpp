@@ -8,6 +8,7 @@
 
 #include "console/program_exit.h"
 #include "font/file_error.h"
+#include "font/file_identity.h"
 #include "font/file_io.h"
 
 namespace kestrova {
@@ -133,6 +134,7 @@ void ReportOpenError(Console& console, int code, const std::string& fileName) {
 void ReadGlyphTable(FontStore& font) {
   ReadBlockAt(font.fontFile.fd, CurrentTable(font), 0);
   ClearPadBits(font);
+  font.fontFile.identity = IdentityOfOpenFile(font.fontFile.fd);
   font.modified = false;
 }
 
@@ -182,8 +184,7 @@ void TakeRequestedShape(FontStore& font, Console& console, off_t size,
 FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1,
                     const ShapeRequest& request) {
   IgnoreFileSizeSignal();
-  if (argument1.empty())
-    EndWithLine(console, "Usage: KESTROVA <fontfile> [<character>]", kFailureExitCode);
+  if (argument1.empty()) EndWithLine(console, kEditorUsage, kFailureExitCode);
   font.fileName = ResolveFontFileName(argument1);
 
   const off_t size = ProbeFileSize(console, font.fileName);

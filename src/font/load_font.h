@@ -11,6 +11,8 @@
 
 namespace kestrova {
 
+inline constexpr std::string_view kEditorUsage = "Usage: KESTROVA <fontfile> [<character>]";
+
 // Whether LoadFont found the font file or made a new, empty one.
 enum class FontSource { Existing, Created };
 
@@ -25,7 +27,8 @@ enum class FontSource { Existing, Created };
 FontSource LoadFont(FontStore& font, Console& console, std::string_view argument1,
                     const ShapeRequest& request = {});
 
-// Reads the current glyph table from offset 0 of fontFile and clears modified.
+// Reads the current glyph table from offset 0 of fontFile, records the file's identity and
+// clears modified.
 void ReadGlyphTable(FontStore& font);
 
 // After the first save of a font file that LoadFont created has failed: removes the file when

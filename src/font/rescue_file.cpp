@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 namespace kestrova {
@@ -30,25 +31,44 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 // The file is complete on disk before it gets a name the user will look for: a rescue is
 // often written while the system shuts down.
-bool FillAndClose(int fd, std::span<const std::uint8_t> glyphs) {
+bool Fill(int fd, std::span<const std::uint8_t> glyphs) {
   mode_t mask = ::umask(0);
   ::umask(mask);
-  bool filled = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, glyphs) && ::fsync(fd) == 0;
+  return ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, glyphs) && ::fsync(fd) == 0;
+}
+
+bool FillAndClose(int fd, std::span<const std::uint8_t> glyphs) {
+  bool filled = Fill(fd, glyphs);
   int savedErrno = errno;
   bool closed = ::close(fd) == 0 || errno == EINTR;
   if (!filled) errno = savedErrno;
   return filled && closed;
 }
 
+// "dir/" of "dir/x.fon", "" of "x.fon".
+std::string DirectoryPrefix(std::string_view fileName) {
+  std::size_t slash = fileName.rfind('/');
+  return slash == std::string_view::npos ? std::string()
+                                         : std::string(fileName.substr(0, slash + 1));
+}
+
+std::string DirectoryOf(std::string_view fileName) {
+  std::string prefix = DirectoryPrefix(fileName);
+  return prefix.empty() ? "." : prefix;
+}
+
 // The new name itself reaches the disk too; a directory that cannot be synced changes nothing
 // for the rescue, which is complete either way.
 void SyncDirectoryOf(const std::string& fileName) {
-  std::size_t slash = fileName.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+std::size_t LongestNameIn(const std::string& directory) {
+  long longest = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
 }
 
 enum class Naming { Named, Taken, Failed };
@@ -67,35 +87,86 @@ Naming NameWithoutReplacing(const std::string& temporary, const std::string& fin
   return errno == EEXIST ? Naming::Taken : Naming::Failed;
 }
 
-}  // namespace
-
-std::string RescueFileName(std::string_view fontFileName, int attempt) {
-  std::string name = std::string(fontFileName) + ".save";
-  if (attempt > 0) name += "." + std::to_string(attempt);
-  return name;
+// Names an unnamed file; linkat never replaces a name that is taken. Through /proc any user
+// can link it; without /proc only a privileged one can, by the descriptor itself.
+Naming LinkUnnamed(int fd, const std::string& final) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int linked = ::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, final.c_str(), AT_SYMLINK_FOLLOW);
+  if (linked != 0 && errno == ENOENT)
+    linked = ::linkat(fd, "", AT_FDCWD, final.c_str(), AT_EMPTY_PATH);
+  if (linked == 0) return Naming::Named;
+  return errno == EEXIST ? Naming::Taken : Naming::Failed;
 }
 
-RescueResult WriteRescueFile(std::string_view fontFileName, std::span<const std::uint8_t> glyphs) {
-  std::string temporary = std::string(fontFileName) + ".save-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return {{}, errno};
-  if (!FillAndClose(fd, glyphs)) {
-    int error = errno;
-    ::unlink(temporary.c_str());
-    return {{}, error};
-  }
+// Gives the complete file the first free rescue name through `name`.
+template <typename GiveName>
+RescueResult NameRescue(std::string_view fontFileName, GiveName name) {
+  const std::size_t longest = LongestNameIn(DirectoryOf(fontFileName));
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
-    std::string name = RescueFileName(fontFileName, attempt);
-    Naming naming = NameWithoutReplacing(temporary, name);
+    std::string candidate = RescueFileName(fontFileName, attempt, longest);
+    Naming naming = name(candidate);
     if (naming == Naming::Named) {
-      SyncDirectoryOf(name);
-      return {name, 0};
+      SyncDirectoryOf(candidate);
+      return {candidate, 0, candidate != RescueFileName(fontFileName, attempt, SIZE_MAX)};
     }
     if (naming == Naming::Failed) break;
   }
-  int error = errno;
-  ::unlink(temporary.c_str());
-  return {{}, error};
+  return {{}, errno};
+}
+
+// Kernels and file systems without unnamed files refuse O_TMPFILE in one of these ways.
+bool UnnamedFilesUnsupported(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
+std::string RescueFileName(std::string_view fontFileName, int attempt, std::size_t longestName) {
+  std::string ending = ".save";
+  if (attempt > 0) ending += "." + std::to_string(attempt);
+  const std::string directory = DirectoryPrefix(fontFileName);
+  std::string_view base = fontFileName.substr(directory.size());
+  if (base.size() + ending.size() > longestName) {
+    std::size_t cut = longestName > ending.size() ? longestName - ending.size() : 0;
+    // Never inside a UTF-8 character: back to the byte that starts it.
+    while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+    base = base.substr(0, cut);
+  }
+  return directory + std::string(base) + ending;
+}
+
+RescueResult WriteRescueFileBy(RescueWay way, std::string_view fontFileName,
+                               std::span<const std::uint8_t> glyphs) {
+  if (way == RescueWay::UnnamedFile) {
+    int fd = ::open(DirectoryOf(fontFileName).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return {{}, errno};
+    RescueResult rescue{{}, errno};
+    if (Fill(fd, glyphs))
+      rescue =
+          NameRescue(fontFileName, [fd](const std::string& name) { return LinkUnnamed(fd, name); });
+    else
+      rescue.error = errno;
+    ::close(fd);
+    return rescue;
+  }
+  std::string temporary = DirectoryPrefix(fontFileName) + ".kestrova-save-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return {{}, errno};
+  RescueResult rescue{{}, 0};
+  if (FillAndClose(fd, glyphs))
+    rescue = NameRescue(fontFileName, [&temporary](const std::string& name) {
+      return NameWithoutReplacing(temporary, name);
+    });
+  else
+    rescue.error = errno;
+  if (rescue.fileName.empty()) ::unlink(temporary.c_str());
+  return rescue;
+}
+
+RescueResult WriteRescueFile(std::string_view fontFileName, std::span<const std::uint8_t> glyphs) {
+  RescueResult rescue = WriteRescueFileBy(RescueWay::UnnamedFile, fontFileName, glyphs);
+  if (!rescue.fileName.empty() || !UnnamedFilesUnsupported(rescue.error)) return rescue;
+  return WriteRescueFileBy(RescueWay::TemporaryName, fontFileName, glyphs);
 }
 
 }  // namespace kestrova

@@ -187,11 +187,17 @@ struct CharacterMap {
   CodePage codePage = CodePage::Cp437;
 };
 
-// The number the font knows code `code` by, or 0 when the code stands for no character.
+// The number the font knows code `code` by: the code itself in a font numbered by its own codes,
+// which may have a glyph for code 0 like any other; in a Unicode map, 0 for no character.
 FT_ULong CharacterCode(const CharacterMap& map, int code) {
-  if (code == 0) return 0;
   if (!map.unicode) return static_cast<FT_ULong>(code);
+  if (code == 0) return 0;
   return CharacterOfCode(map.codePage, static_cast<std::uint8_t>(code));
+}
+
+// Whether the font can have a glyph for `code`: in a Unicode map character 0 is none.
+bool HasCharacter(const CharacterMap& map, int code) {
+  return !map.unicode || CharacterCode(map, code) != 0;
 }
 
 std::string ChooseCharacterMap(const FreeTypeApi& api, FT_Face face, CodePage codePage,
@@ -387,8 +393,8 @@ Drawing DrawCodes(Drawer& drawer, std::optional<long> advanceLimit) {
   for (int code : DrawingOrder()) {
     std::vector<std::uint8_t>& cell = drawing.font.glyphs[static_cast<std::uint32_t>(code)];
     cell.assign(cellBytes, 0);
+    if (!HasCharacter(drawer.map, code)) continue;
     FT_ULong character = CharacterCode(drawer.map, code);
-    if (character == 0) continue;
     FT_UInt index = drawer.api.getCharIndex(drawer.face, character);
     if (index == 0) {
       ++drawing.missingCodes;
@@ -540,7 +546,7 @@ std::string OptionsError(const FreeTypeOptions& options) {
 
 int CodesWithCharacters(const CharacterMap& map) {
   int count = 0;
-  for (int code = 0; code < kCodeCount; ++code) count += CharacterCode(map, code) != 0;
+  for (int code = 0; code < kCodeCount; ++code) count += HasCharacter(map, code);
   return count;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,40 @@ TEST_F(ConvertFreeTypeTest, TheHeightSizeAndStandardInputShapeTheImport) {
 }
 
 // FreeType inflates a gzip-compressed PCF given as bytes, and either name tells the format.
+// A BDF without a Unicode registry gives bdftopcf a PCF whose glyphs are numbered by their own
+// codes: code 0 is then a glyph like any other, also when it is the only one.
+TEST_F(ConvertFreeTypeTest, APcfNumberedByItsOwnCodesKeepsGlyphZero) {
+  if (std::system("command -v bdftopcf >/dev/null") != 0) GTEST_SKIP() << "bdftopcf missing";
+  struct Case {
+    std::vector<int> codes;
+  };
+  for (const Case& c : {Case{{0, 1, 65}}, Case{{0}}, Case{{1, 255}}}) {
+    std::string bdf =
+        "STARTFONT 2.1\nFONT -misc-own-medium-r-normal--8-80-75-75-c-80-misc-fontspecific\n"
+        "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
+        "FONT_DESCENT 0\nENDPROPERTIES\nCHARS " +
+        std::to_string(c.codes.size()) + "\n";
+    std::string expected(256 * 8, '\0');
+    for (int code : c.codes) {
+      const int row = 0x80 | (code % 127);  // a row of its own for each code
+      char hex[3];
+      std::snprintf(hex, sizeof hex, "%02X", row);
+      bdf += "STARTCHAR c" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+             "\nSWIDTH 1000 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n";
+      for (int i = 0; i < 8; ++i) bdf += std::string(hex) + "\n";
+      bdf += "ENDCHAR\n";
+      expected.replace(static_cast<std::size_t>(code) * 8, 8, 8, static_cast<char>(row));
+    }
+    WriteWholeFile("own.bdf", bdf + "ENDFONT\n");
+    ASSERT_EQ(std::system("bdftopcf -o own.pcf own.bdf"), 0);
+    ProgramResult run = Convert({"own.pcf", "own.fon", "--height", "8"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadWholeFile("own.fon"), expected) << c.codes.size() << " glyphs";
+    EXPECT_EQ(run.err, "kestrova: own.pcf: " + std::to_string(256 - c.codes.size()) +
+                           " codes are blank: the font has no glyph for their characters\n");
+  }
+}
+
 TEST_F(ConvertFreeTypeTest, APcfReadsTheSameCompressedOrNot) {
   ASSERT_EQ(std::system(("gzip -dc " + kTerminusPcf + " > plain.pcf").c_str()), 0);
   EXPECT_EQ(Convert({kTerminusPcf, "compressed.fon"}).exitCode, 0);

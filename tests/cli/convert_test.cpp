@@ -2,6 +2,8 @@
 // the editor's save, independent readers (a C compiler, bdftopcf, Pillow) as oracles for the
 // output, real X11 fonts as input, and the refusals of bad input.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/font_formats.h"
 #include "export/save_font.h"
 #include "scratch_directory.h"
 
@@ -694,6 +698,138 @@ TEST_F(ConvertTest, PaddingFillsAShortFontAtTheBottom) {
 
 // Each bad input: exit 1, one line naming the file and the fault, no file left behind and an
 // existing target untouched.
+// A link as OUTPUT stays a link and the file it leads to gets the font, replaced as any output
+// file is; the temporary file lies beside that file, and nothing is left of it.
+TEST_F(ConvertTest, AnOutputThatIsASymbolicLinkStaysOne) {
+  struct Case {
+    std::string what;
+    std::string leadsTo;  // as the link holds it
+    std::string file;     // the file that gets the font, from here
+    bool exists;
+  };
+  std::filesystem::create_directory("sub");
+  const Case cases[] = {
+      {"to a file beside it", "real.fon", "real.fon", true},
+      {"to a file in another directory", "sub/real.fon", "sub/real.fon", true},
+      {"through a second link", "second.fon", "sub/end.fon", true},
+      {"to a file not yet there", "sub/new.fon", "sub/new.fon", false},
+  };
+  WriteWholeFile("x8.fon", TableOf(8));
+  ::symlink("sub/end.fon", "second.fon");
+  for (const Case& c : cases) {
+    if (c.exists) WriteWholeFile(c.file, "an older font");
+    std::filesystem::remove("link.fon");
+    ::symlink(c.leadsTo.c_str(), "link.fon");
+    ProgramResult run = Convert({"x8.fon", "link.fon"});
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_TRUE(std::filesystem::is_symlink("link.fon")) << c.what;
+    EXPECT_EQ(std::filesystem::read_symlink("link.fon"), c.leadsTo) << c.what;
+    EXPECT_EQ(ReadWholeFile(c.file), TableOf(8)) << c.what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(c.file)))
+        << c.what;
+  }
+  EXPECT_EQ(FontFiles(),
+            (std::vector<std::string>{"link.fon", "real.fon", "second.fon", "sub", "x8.fon"}));
+  std::vector<std::string> inSub;
+  for (const auto& entry : std::filesystem::directory_iterator("sub"))
+    inSub.push_back(entry.path().filename().string());
+  std::sort(inSub.begin(), inSub.end());
+  EXPECT_EQ(inSub, (std::vector<std::string>{"end.fon", "new.fon", "real.fon"}));
+}
+
+// A FIFO or a device as OUTPUT is written to as it is and stays what it was; a device node of
+// our own in the scratch directory stands in for the system's.
+TEST_F(ConvertTest, AnOutputThatIsAFifoOrADeviceIsWrittenToAndKept) {
+  WriteWholeFile("x8.fon", TableOf(8));
+  ASSERT_EQ(::mkfifo("pipe.fon", 0644), 0);
+  // The test reads; the pipe holds far more than a font, so the converter never waits for it.
+  int reader = ::open("pipe.fon", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ProgramResult run = Convert({"x8.fon", "pipe.fon"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string received(TableOf(8).size() + 1, '\0');
+  ssize_t count = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  received.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+  EXPECT_EQ(received, TableOf(8));
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.fon"));
+
+  run = Convert({"x8.fon", "pipe.fon"});
+  EXPECT_EQ(run.exitCode, 1) << "no reader: refused at once";
+  EXPECT_EQ(run.err, "kestrova: pipe.fon: a FIFO that nothing reads from\n");
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.fon"));
+
+  std::filesystem::create_directory("dir.fon");
+  run = Convert({"x8.fon", "dir.fon"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestrova: dir.fon: cannot replace it: Is a directory\n");
+  EXPECT_TRUE(std::filesystem::is_empty("dir.fon"));
+
+  // The numbers of the null and the full device.
+  if (::mknod("null.fon", S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      ::mknod("full.fon", S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "device nodes cannot be made here: " << std::strerror(errno);
+  run = Convert({"x8.fon", "null.fon"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_character_file("null.fon"));
+  run = Convert({"x8.fon", "full.fon"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kestrova: full.fon: cannot write: No space left on device\n");
+  EXPECT_TRUE(std::filesystem::is_character_file("full.fon"));
+  ::symlink("null.fon", "to-null.fon");
+  EXPECT_EQ(Convert({"x8.fon", "to-null.fon"}).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("to-null.fon"));
+  EXPECT_TRUE(std::filesystem::is_character_file("null.fon"));
+  EXPECT_EQ(FontFiles(), (std::vector<std::string>{"dir.fon", "full.fon", "null.fon", "pipe.fon",
+                                                   "to-null.fon", "x8.fon"}));
+}
+
+// Every command on every format: where a format has no reader or no writer the program refuses
+// with its line and status 1, and never ends by a signal; elsewhere it converts or shows.
+TEST_F(ConvertTest, EveryCommandOnEveryFormatConvertsOrRefusesWithOneLine) {
+  const std::string convertUsage(kUsageStart);
+  WriteWholeFile("x16.fon", TableOf(16));
+  for (const FontFormat& format : FontFormats()) {
+    const std::string name(format.name);
+    const std::string sample = "sample" + std::string(format.extensions.front());
+    if (name == "ttf")
+      std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", sample);
+    else if (name == "pcf")
+      RunShell("gzip -dc /usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz > " + sample);
+    else
+      WriteWholeFile(sample, TableOf(16));  // for a format that cannot be read, any bytes
+
+    const std::string output = "out" + std::string(format.extensions.front());
+    ProgramResult to = Convert({"x16.fon", output});
+    if (format.write != nullptr) {
+      EXPECT_EQ(to.exitCode, 0) << name << ": " << to.err;
+      if (format.read != nullptr)
+        std::filesystem::copy_file(output, sample,
+                                   std::filesystem::copy_options::overwrite_existing);
+    } else {
+      EXPECT_EQ(to.exitCode, 1) << name;
+      EXPECT_EQ(to.err, "kestrova: " + output + ": " + name + " can be read but not written\n");
+    }
+
+    ProgramResult from = Convert({sample, "back.fon"});
+    ProgramResult show = RunShell(Quoted(KESTROVA_BINARY) + " --show " + Quoted(sample) + " AB");
+    if (format.read != nullptr) {
+      EXPECT_EQ(from.exitCode, 0) << name << ": " << from.err;
+      EXPECT_EQ(show.exitCode, 0) << name << ": " << show.err;
+      EXPECT_FALSE(show.out.empty()) << name;
+    } else {
+      EXPECT_EQ(from.exitCode, 1) << name;
+      EXPECT_EQ(from.err.substr(0, from.err.find('\n') + 1),
+                "kestrova: " + name + " can be written but not read\n");
+      EXPECT_EQ(from.err.substr(from.err.find('\n') + 1, convertUsage.size()), convertUsage);
+      EXPECT_EQ(show.exitCode, 1) << name << ": a crash ends by a signal";
+      EXPECT_EQ(show.err, "kestrova: " + sample + ": " + name + " can be written but not read\n");
+      EXPECT_EQ(show.out, "");
+    }
+    std::filesystem::remove("back.fon");
+  }
+}
+
 TEST_F(ConvertTest, BadInputIsRefusedWithOneLineAndNoOutput) {
   std::string bdfHead = "STARTFONT 2.1\nFONTBOUNDINGBOX 8 8 0 -1\nCHARS 1\n";
   std::string glyph = "STARTCHAR A\nENCODING 65\nBBX 8 1 0 0\nBITMAP\n";

@@ -42,7 +42,22 @@ TEST(EditorArguments, BadOptionValuesAreOneLine) {
       {{"--height"}, "--height takes a whole number from 1 to 32"},
       {{"--width", "8", "--width", "9", "f.fon"}, "--width is given twice"},
   };
-  for (const auto& [words, error] : cases) EXPECT_EQ(ParseEditorArguments(words).error, error);
+  for (const auto& [words, error] : cases) {
+    EXPECT_EQ(ParseEditorArguments(words).error, error);
+    EXPECT_FALSE(ParseEditorArguments(words).showUsage);
+  }
+}
+
+// A word that only looks like an option would make a font file of that name.
+TEST(EditorArguments, AMistypedOptionIsRefusedWithTheUsage) {
+  for (std::vector<std::string_view> words :
+       {std::vector<std::string_view>{"--shwo", "f.fon"}, {"--width", "5", "--hieght", "7"}}) {
+    EditorArguments arguments = ParseEditorArguments(words);
+    EXPECT_TRUE(arguments.showUsage);
+    EXPECT_EQ(arguments.error, std::string(words[words.size() - 2]) +
+                                   " is no option; a font file named like that is reached as ./" +
+                                   std::string(words[words.size() - 2]));
+  }
 }
 
 }  // namespace

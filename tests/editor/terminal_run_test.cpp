@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -613,6 +614,62 @@ TEST_F(TerminalRun, HangupAndTerminationKeepUnsavedGlyphsInARescueFile) {
   }
 }
 
+// Every signal whose default action ends a process, the program's fault signals among them
+// when another process sends them: the terminal comes back with its modes and numeric keypad,
+// the unsaved glyphs are kept, and the status is that signal's. No core file is wanted.
+TEST_F(TerminalRun, EverySignalThatWouldEndTheProgramIsTreatedAsATermination) {
+  const int signals[] = {SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGXCPU, SIGPIPE,
+                         SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX,  SIGSEGV, SIGBUS,  SIGTRAP};
+  for (int signal : signals) {
+    ScratchDirectory perCase;
+    RescueRun run;
+    run.Start(std::filesystem::current_path(), kModesScript, "ulimit -c 0; ");
+    ASSERT_TRUE(run.Started()) << signal;
+    ASSERT_TRUE(run.Press("DC")) << signal;
+    EXPECT_EQ(run.terminal->Tmux("display -p -t main '#{keypad_flag}'").output, "1\n");
+    ::kill(run.terminal->ProgramPid(), signal);
+    ASSERT_EQ(run.terminal->WaitForExit(), 128 + signal) << signal;
+    EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon.save"), WithToggled(run.font, 'A', 1, 1)), "")
+        << signal;
+    EXPECT_TRUE(run.FontAndIncludeUntouched()) << signal;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << signal;
+    EXPECT_EQ(run.terminal->Tmux("display -p -t main '#{keypad_flag}'").output, "0\n") << signal;
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes kept in \"f.fon.save\""))
+        << signal;
+  }
+}
+
+// A font's name may take up to 255 bytes, but a temporary name beside it would not fit from
+// 244 on, and "NAME.save" from 251 on: the rescue then takes a shortened name and says which.
+TEST_F(TerminalRun, AFontWithALongNameIsRescuedToo) {
+  struct Case {
+    std::size_t length;
+    std::size_t rescueLength;  // of the part of the font's name the rescue's name keeps
+  };
+  for (const Case& c : {Case{246, 246}, Case{252, 250}}) {
+    ScratchDirectory perCase;
+    const std::string name = std::string(c.length - 4, 'l') + ".fon";
+    const std::string rescue = name.substr(0, c.rescueLength) + ".save";
+    const std::string font = CountingFont();
+    WriteWholeFile(name, font);
+    TmuxTerminal terminal(80, 25, std::filesystem::current_path(), name + " A", kModesScript);
+    ASSERT_TRUE(terminal.WaitForText("View ASCII character  65 \"A\"")) << c.length;
+    std::string before = terminal.Screen();
+    terminal.Keys("DC");
+    ASSERT_TRUE(terminal.WaitForChange(before)) << c.length;
+    ::kill(terminal.ProgramPid(), SIGHUP);
+    ASSERT_EQ(terminal.WaitForExit(), 129) << c.length;
+    EXPECT_EQ(FirstDifference(ReadWholeFile(rescue), WithToggled(font, 'A', 1, 1)), "") << c.length;
+    EXPECT_EQ(ReadWholeFile(name), font) << c.length;
+    std::string said = terminal.Screen();
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+    EXPECT_NE(said.find("kestrova: unsaved changes kept in \"" + rescue + "\""), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find(" (shortened: ") != std::string::npos, c.rescueLength < c.length);
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << c.length;
+  }
+}
+
 TEST_F(TerminalRun, NothingIsRescuedWhenNothingIsUnsaved) {
   struct Case {
     std::string keys;  // pressed before the signal
@@ -792,6 +849,168 @@ TEST_F(TerminalRun, ATerminalTooSmallForTheShapeIsRefusedAfterCreatingTheFont) {
   EXPECT_TRUE(
       terminal.WaitForText("ERROR: Terminal too small (80x40): 16x32 fonts need at least 80x41"));
   EXPECT_EQ(ReadWholeFile("tall.fon"), std::string(TableSize(16, 32), '\0'));
+}
+
+// The font file as another program leaves it, and what the editor must then do on F2 and on
+// "y" at the question at F3.
+constexpr const char* kOverwriteQuestion = "Font file changed on disk. Overwrite? (y/N)";
+const std::string kOverwriteRow = std::string(19, ' ') + kOverwriteQuestion;
+
+const std::string kOtherFont(2048, '\x11');
+
+struct DiskChange {
+  std::string what;
+  void (*make)();
+  std::string leftOnDisk;  // what f.fon holds after the change; empty when there is no f.fon
+};
+
+const DiskChange kDiskChanges[] = {
+    {"replaced by a rename",
+     [] {
+       WriteWholeFile("f.fon.new", kOtherFont);
+       std::filesystem::rename("f.fon.new", "f.fon");
+     },
+     kOtherFont},
+    {"removed", [] { std::filesystem::remove("f.fon"); }, ""},
+    {"rewritten in place", [] { WriteWholeFile("f.fon", kOtherFont); }, kOtherFont},
+};
+
+std::string FontOnDisk() {
+  return std::filesystem::exists("f.fon") ? ReadWholeFile("f.fon") : std::string();
+}
+
+TEST_F(TerminalRun, F2AsksBeforeWritingOverAFontFileChangedOnDisk) {
+  for (const DiskChange& change : kDiskChanges) {
+    ScratchDirectory perCase;
+    RescueRun run(std::filesystem::current_path());
+    ASSERT_TRUE(run.Started()) << change.what;
+    ASSERT_TRUE(run.Press("DC")) << change.what;
+    const std::string editing = run.terminal->Picture();
+    change.make();
+
+    run.terminal->Keys("F2");
+    ASSERT_TRUE(run.terminal->WaitForText(kOverwriteQuestion)) << change.what;
+    EXPECT_EQ(Row(run.terminal->Screen(), 13), kOverwriteRow) << change.what;
+    EXPECT_EQ(run.terminal->Cursor(), "63,12\n") << change.what;
+    run.terminal->Keys("n");
+    EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return run.terminal->Picture() == editing; }))
+        << change.what << ": the editing screen does not come back\n"
+        << run.terminal->Picture();
+    EXPECT_EQ(FontOnDisk(), change.leftOnDisk) << change.what;
+    EXPECT_EQ(ReadWholeFile("f.inc"), run.include) << change.what;
+
+    run.terminal->Keys("F2");
+    ASSERT_TRUE(run.terminal->WaitForText(kOverwriteQuestion)) << change.what;
+    run.terminal->Keys("y");
+    const std::string edited = WithToggled(run.font, 'A', 1, 1);
+    const std::string include = ExpectedInclude(edited, 8);
+    EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadWholeFile("f.inc") == include; }))
+        << change.what;
+    EXPECT_EQ(FirstDifference(FontOnDisk(), edited), "") << change.what;
+    EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return run.terminal->Picture() == editing; }))
+        << change.what;
+
+    // Saved to the name: the next save and leaving ask nothing.
+    ASSERT_TRUE(run.Press("Right DC F2")) << change.what;
+    run.terminal->Keys("F3");
+    ASSERT_EQ(run.terminal->WaitForExit(), 0) << change.what;
+    EXPECT_EQ(FirstDifference(FontOnDisk(), WithToggled(edited, 'A', 1, 2)), "") << change.what;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << change.what;
+  }
+}
+
+TEST_F(TerminalRun, YesAtF3AsksAgainAndAnyOtherKeyGoesBackToEditing) {
+  for (const DiskChange& change : kDiskChanges) {
+    ScratchDirectory perCase;
+    RescueRun run(std::filesystem::current_path());
+    ASSERT_TRUE(run.Started()) << change.what;
+    ASSERT_TRUE(run.Press("DC")) << change.what;
+    change.make();
+    run.terminal->Keys("F3");
+    ASSERT_TRUE(run.terminal->WaitForText("Save changes? (y/N)")) << change.what;
+    run.terminal->Keys("y");
+    ASSERT_TRUE(run.terminal->WaitForText(kOverwriteQuestion)) << change.what;
+    EXPECT_EQ(Row(run.terminal->Screen(), 13), kOverwriteRow) << change.what;
+
+    run.terminal->Keys("Escape");
+    ASSERT_TRUE(run.terminal->WaitForText("View ASCII character  65 \"A\"")) << change.what;
+    EXPECT_EQ(Row(run.terminal->Screen(), 6).substr(49, 8),
+              GridLine(std::uint8_t(WithToggled(run.font, 'A', 1, 1)['A' * 8])).substr(2))
+        << change.what << ": the change is still there";
+    EXPECT_EQ(FontOnDisk(), change.leftOnDisk) << change.what;
+    EXPECT_EQ(ReadWholeFile("f.inc"), run.include) << change.what;
+
+    run.terminal->Keys("F3");
+    ASSERT_TRUE(run.terminal->WaitForText("Save changes? (y/N)")) << change.what;
+    run.terminal->Keys("y");
+    ASSERT_TRUE(run.terminal->WaitForText(kOverwriteQuestion)) << change.what;
+    run.terminal->Keys("y");
+    ASSERT_EQ(run.terminal->WaitForExit(), 0) << change.what;
+    const std::string edited = WithToggled(run.font, 'A', 1, 1);
+    EXPECT_EQ(FirstDifference(FontOnDisk(), edited), "") << change.what;
+    EXPECT_EQ(FirstDifference(ReadWholeFile("f.inc"), ExpectedInclude(edited, 8)), "")
+        << change.what;
+    EXPECT_EQ(run.terminal->Screen(), std::string(25, '\n')) << change.what;
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before")) << change.what;
+  }
+}
+
+// Two editors on one file: the second save no longer undoes the first without a word.
+TEST_F(TerminalRun, ASecondEditorsSaveIsNoticed) {
+  RescueRun first(directory);
+  ASSERT_TRUE(first.Started());
+  TmuxTerminal second(80, 25, directory, "f.fon A");
+  ASSERT_TRUE(second.WaitForText("View ASCII character  65 \"A\""));
+  ASSERT_TRUE(first.Press("DC F2"));
+  const std::string firstSave = WithToggled(first.font, 'A', 1, 1);
+  ASSERT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadWholeFile("f.fon") == firstSave; }));
+
+  second.Keys("Right DC F2");
+  ASSERT_TRUE(second.WaitForText(kOverwriteQuestion));
+  EXPECT_EQ(ReadWholeFile("f.fon"), firstSave);
+  second.Keys("y");
+  const std::string secondSave = WithToggled(first.font, 'A', 1, 2);
+  EXPECT_TRUE(TmuxTerminal::WaitUntil([&] { return ReadWholeFile("f.fon") == secondSave; }));
+  EXPECT_TRUE(TmuxTerminal::WaitUntil(
+      [&] { return ReadWholeFile("f.inc") == ExpectedInclude(secondSave, 8); }));
+  second.Keys("F3");
+  EXPECT_EQ(second.WaitForExit(), 0);
+
+  // The first editor is asked in turn.
+  first.terminal->Keys("Down DC F2");
+  ASSERT_TRUE(first.terminal->WaitForText(kOverwriteQuestion));
+  first.terminal->Keys("n F3");
+  ASSERT_TRUE(first.terminal->WaitForText("Save changes? (y/N)"));
+  first.terminal->Keys("n");
+  EXPECT_EQ(first.terminal->WaitForExit(), 0);
+  EXPECT_EQ(ReadWholeFile("f.fon"), secondSave);
+}
+
+// With no other program at the font file the save is what it always was: no question, and the
+// glyphs and the include each written in one call.
+TEST_F(TerminalRun, AnUntouchedFontFileIsSavedWithoutAQuestionInTwoWrites) {
+  if (RunCommand("strace -V").status != 0) GTEST_SKIP() << "strace is not installed";
+  RescueRun run;
+  run.Start(directory, kModesScript,
+            "strace -o trace -e trace=pwrite64,write,pwritev,writev,ftruncate ");
+  ASSERT_TRUE(run.Started());
+  ASSERT_TRUE(run.Press("DC"));
+  run.terminal->Keys("F2 F3");
+  ASSERT_EQ(run.terminal->WaitForExit(), 0);
+  EXPECT_EQ(run.terminal->Screen(), std::string(25, '\n'));
+  const std::string edited = WithToggled(run.font, 'A', 1, 1);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.fon"), edited), "");
+  EXPECT_EQ(FirstDifference(ReadWholeFile("f.inc"), ExpectedInclude(edited, 8)), "");
+
+  std::vector<std::string> fileWrites;
+  std::istringstream trace(ReadWholeFile("trace"));
+  for (std::string line; std::getline(trace, line);)
+    if (line.starts_with("pwrite") || line.starts_with("ftruncate") ||
+        (line.starts_with("write") && !line.starts_with("write(1,")))
+      fileWrites.push_back(line.substr(0, line.find('(')) + " " + line.substr(line.rfind('=') + 2));
+  EXPECT_EQ(fileWrites,
+            (std::vector<std::string>{"pwrite64 2048",
+                                      "write " + std::to_string(ReadWholeFile("f.inc").size())}));
 }
 
 }  // namespace

@@ -97,6 +97,21 @@ TEST_F(ProgramExitTest, EscAtTheSizePromptEndsWithCodeZeroAndNoFiles) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// A mistyped option would otherwise be taken for a new font's name: the keys answer the size
+// prompt and leave, which would create the font and its include file.
+TEST_F(ProgramExitTest, AMistypedOptionIsRefusedAndCreatesNothing) {
+  for (std::string option : {"--shwo", "--", "--Help", "--convert-to"}) {
+    ProgramRun run = Run({{option, "f.fon", "A"}, "", "8\x1bOR"});
+    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(run.errorOutput, "Usage: KESTROVA <fontfile> [<character>]\nkestrova: " + option +
+                                   " is no option; a font file named like that is reached as ./" +
+                                   option + "\n");
+    EXPECT_EQ(run.terminalOutput.find('\x1b'), std::string::npos)
+        << option << ": the terminal was taken over";
+    EXPECT_TRUE(Entries().empty()) << option;
+  }
+}
+
 TEST_F(ProgramExitTest, AnIncludeFileThatCannotBeCreatedEndsWithCodeOneAfterTheFontFile) {
   ASSERT_TRUE(std::filesystem::create_directory("x.inc"));
   ProgramRun run = RunNewFont("x", "4");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +99,60 @@ TEST(RescueFile, AReadOnlyDirectoryLeavesNoFile) {
   EXPECT_EQ(rescue.error, EACCES);
   EXPECT_TRUE(std::filesystem::is_empty("locked"));
   ::chmod("locked", 0755);
+}
+
+TEST(RescueFile, ANameTooLongForSaveIsCutShortBeforeIt) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  std::string accents = "a";
+  for (int i = 0; i < 125; ++i) accents += e;
+  struct Case {
+    std::string font;
+    int attempt;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::string(250, 'x'), 0, std::string(250, 'x') + ".save"},
+      {std::string(252, 'x'), 0, std::string(250, 'x') + ".save"},
+      {std::string(252, 'x'), 1, std::string(248, 'x') + ".save.1"},
+      {"dir/" + std::string(252, 'x'), 12, "dir/" + std::string(247, 'x') + ".save.12"},
+      {accents, 0, accents.substr(0, 249) + ".save"},  // not inside the é at bytes 249 and 250
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RescueFileName(c.font, c.attempt, 255), c.expected) << c.font.size();
+}
+
+// A font name of 252 bytes is within the limit of 255, but a temporary name beside it is not,
+// and neither is "NAME.save"; one of 246 leaves room for "NAME.save" alone.
+TEST(RescueFile, BothWaysKeepTheGlyphsOfAFontWithALongName) {
+  struct Case {
+    std::size_t length;
+    bool shortened;
+  };
+  const std::vector<std::uint8_t> glyphs = SampleGlyphs();
+  for (RescueWay way : {RescueWay::UnnamedFile, RescueWay::TemporaryName}) {
+    for (const Case& c : {Case{246, false}, Case{252, true}}) {
+      ScratchDirectory scratch;
+      const std::string font = std::string(c.length - 4, 'n') + ".fon";
+      WriteWholeFile(font, "font");
+      RescueResult rescue = WriteRescueFileBy(way, font, glyphs);
+      const std::string expected = (c.shortened ? font.substr(0, 250) : font) + ".save";
+      EXPECT_EQ(rescue.fileName, expected) << c.length << " " << std::strerror(rescue.error);
+      EXPECT_EQ(rescue.shortened, c.shortened) << c.length;
+      EXPECT_TRUE(ReadWholeFile(expected) == AsText(glyphs)) << c.length;
+      Names names{expected, font};
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(scratch.Entries(), names) << "no temporary file is left";
+    }
+  }
+}
+
+TEST(RescueFile, TheWayWithATemporaryNameNeverReplacesARescueEither) {
+  ScratchDirectory scratch;
+  WriteWholeFile("x.fon.save", "earlier");
+  RescueResult rescue = WriteRescueFileBy(RescueWay::TemporaryName, "x.fon", SampleGlyphs());
+  EXPECT_EQ(rescue.fileName, "x.fon.save.1");
+  EXPECT_EQ(ReadWholeFile("x.fon.save"), "earlier");
+  EXPECT_EQ(scratch.Entries(), (Names{"x.fon.save", "x.fon.save.1"}));
 }
 
 }  // namespace
