@@ -135,6 +135,7 @@ class BdfParser {
     }
     result.font.width = cell_.width;
     result.font.height = cell_.height;
+    if (ascent_) result.font.ascent = cell_.ascent;
     result.font.glyphs = std::move(glyphs_);
     if (beyond255_ > 0) result.notices.push_back(CodesLeftOutNotice(beyond255_));
     if (unencoded_ > 0)

@@ -627,9 +627,10 @@ TEST_F(ConvertTest, UsageMistakesShowTheUsage) {
       {{"x.fon", "x.bdf", "--bold"}, "unknown option --bold"},
       {{"x.fon", "x.bdf", "--to"}, "--to needs a value"},
       {{"x.fon", "x.out", "--to", "woff2"},
-       "--to: unknown format \"woff2\" (raw, psf, bdf, inc, c, png, ttf, pcf)"},
+       "--to: unknown format \"woff2\" (raw, psf, bdf, inc, c, gfx, png, ttf, pcf)"},
       {{"x.fon", "x.txt"},
-       "x.txt: the name does not tell the format; give --to FORMAT (raw, psf, bdf, inc, c, png, "
+       "x.txt: the name does not tell the format; give --to FORMAT (raw, psf, bdf, inc, c, gfx, "
+       "png, "
        "ttf, pcf)"},
       {{"-", "x.bdf"}, "standard input needs --from FORMAT"},
       {{"x.fon", "-"}, "standard output needs --to FORMAT"},
