@@ -19,9 +19,9 @@
 
 static unsigned char canvas[CANVAS][CANVAS];
 
-static int DrawGlyph(const GFXfont *font, int code, int cursorX, int cursorY) {
-  const GFXglyph *glyph = &font->glyph[code - font->first];
-  const uint8_t *bitmap = font->bitmap + glyph->bitmapOffset;
+static int DrawGlyph(const GFXfont* font, int code, int cursorX, int cursorY) {
+  const GFXglyph* glyph = &font->glyph[code - font->first];
+  const uint8_t* bitmap = font->bitmap + glyph->bitmapOffset;
   unsigned bits = 0;
   int bit = 0;
   int x, y;
@@ -44,8 +44,7 @@ static int PrintCell(int left, int top, int width, int height) {
   int x, y;
   for (y = 0; y < CANVAS; ++y)
     for (x = 0; x < CANVAS; ++x)
-      if (canvas[y][x] && (x < left || x >= left + width || y < top || y >= top + height))
-        return 0;
+      if (canvas[y][x] && (x < left || x >= left + width || y < top || y >= top + height)) return 0;
   for (y = top; y < top + height; ++y)
     for (x = left; x < left + width; x += 8) {
       unsigned byte = 0;
@@ -58,12 +57,12 @@ static int PrintCell(int left, int top, int width, int height) {
 }
 
 int main(void) {
-  const GFXfont *font = &FONT;
+  const GFXfont* font = &FONT;
   int code;
-  printf("%u %u %u %d\n", (unsigned)font->first, (unsigned)font->last,
-         (unsigned)font->yAdvance, BASELINE);
+  printf("%u %u %u %d\n", (unsigned)font->first, (unsigned)font->last, (unsigned)font->yAdvance,
+         BASELINE);
   for (code = font->first; code <= font->last; ++code) {
-    const GFXglyph *glyph = &font->glyph[code - font->first];
+    const GFXglyph* glyph = &font->glyph[code - font->first];
     memset(canvas, 0, sizeof canvas);
     printf("%u %d %d %u %u ", (unsigned)glyph->xAdvance, glyph->xOffset, glyph->yOffset,
            (unsigned)glyph->width, (unsigned)glyph->height);
