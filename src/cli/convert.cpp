@@ -16,14 +16,16 @@ namespace kestrova {
 
 const std::string_view kConvertUsage =
     "Usage: kestrova --convert INPUT OUTPUT [--from FORMAT] [--to FORMAT] [--glcd] [--lsb-first]\n"
-    "                          [--glcd-order page|column]\n"
-    "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--pad] [--scale N]\n"
+    "                          [--glcd-order page|column] [--progmem] [--align left|right]\n"
+    "                          [--codes FIRST-LAST] [--name IDENTIFIER] [--baseline ROWS]\n"
+    "                          [--pad] [--scale N]\n"
     "                          [--width 1-32] [--height 1-32] [--size PIXELS]\n"
     "                          [--codepage 437|latin1]\n";
 
 namespace {
 
 constexpr int kRefused = 1;
+constexpr int kMaxBaselineRows = 255;
 
 struct Request {
   std::vector<std::string> files;  // INPUT and OUTPUT
@@ -116,6 +118,29 @@ bool TakeGlcdOrder(Request& request, std::string_view value, std::string& error)
   return true;
 }
 
+bool TakeAlign(Request& request, std::string_view value, std::string& error) {
+  if (value == "left") {
+    request.options.alignRight = false;
+  } else if (value == "right") {
+    request.options.alignRight = true;
+  } else {
+    error = "--align takes left or right";
+    return false;
+  }
+  return true;
+}
+
+// A baseline below the cell is taken here; the writer refuses it if GFX cannot hold it.
+bool TakeBaseline(Request& request, std::string_view value, std::string& error) {
+  int rows = NumberIn(value, 0, kMaxBaselineRows);
+  if (rows < 0) {
+    error = "--baseline takes a whole number of rows from 0 to " + std::to_string(kMaxBaselineRows);
+    return false;
+  }
+  request.options.baseline = rows;
+  return true;
+}
+
 bool TakeFrom(Request& request, std::string_view value, std::string&) {
   request.from = value;
   return true;
@@ -140,6 +165,9 @@ const OptionSpelling kOptions[] = {
     {"--glcd", kOptionGlcd, &ConvertOptions::glcd, nullptr},
     {"--glcd-order", kOptionGlcdOrder, nullptr, TakeGlcdOrder},
     {"--lsb-first", kOptionLsbFirst, &ConvertOptions::lsbFirst, nullptr},
+    {"--progmem", kOptionProgmem, &ConvertOptions::progmem, nullptr},
+    {"--align", kOptionAlign, nullptr, TakeAlign},
+    {"--baseline", kOptionBaseline, nullptr, TakeBaseline},
     {"--codes", kOptionCodes, nullptr, TakeCodes},
     {"--name", kOptionName, nullptr, TakeName},
     {"--pad", kOptionPad, &ConvertOptions::pad, nullptr},
@@ -286,6 +314,8 @@ bool ChooseFormats(Request& request, const FontFormat*& input, const FontFormat*
     error = OptionsNotTaken(request.options.given & ~kCellOptions, *input, *output);
   if (error.empty() && (request.options.given & kOptionGlcdOrder) != 0 && !request.options.glcd)
     error = "--glcd-order applies only with --glcd";
+  if (error.empty() && (request.options.given & kOptionAlign) != 0 && request.options.glcd)
+    error = "--align applies only to rows, not to --glcd's columns";
   if (!error.empty()) return false;
 
   ConvertOptions& options = request.options;

@@ -8,6 +8,7 @@
 #include "format/c_header_format.h"
 #include "format/editor_font.h"
 #include "format/freetype_font.h"
+#include "format/gfx_font_format.h"
 #include "format/gzip_stream.h"
 #include "format/include_format.h"
 #include "format/png_format.h"
@@ -120,9 +121,28 @@ std::string WriteInclude(const BitmapFont& fitted, const ConvertOptions& options
 
 std::string WriteCHeader(const BitmapFont& fitted, const ConvertOptions& options,
                          std::string& error) {
-  CHeaderOptions header{options.name,      options.glcd,     options.lsbFirst,
-                        options.firstCode, options.lastCode, options.glcdOrder};
+  CHeaderOptions header;
+  header.identifier = options.name;
+  header.glcd = options.glcd;
+  header.lsbFirst = options.lsbFirst;
+  header.alignRight = options.alignRight;
+  header.progmem = options.progmem;
+  header.firstCode = options.firstCode;
+  header.lastCode = options.lastCode;
+  header.glcdOrder = options.glcdOrder;
   return FormatCHeader(fitted, header, error);
+}
+
+// A GFX font holds the printable ASCII codes unless --codes says otherwise.
+std::string WriteGfx(const BitmapFont& fitted, const ConvertOptions& options, std::string& error) {
+  GfxFontOptions gfx;
+  gfx.identifier = options.name;
+  if ((options.given & kOptionCodes) != 0) {
+    gfx.firstCode = options.firstCode;
+    gfx.lastCode = options.lastCode;
+  }
+  gfx.baseline = options.baseline;
+  return FormatGfxFont(fitted, gfx, error);
 }
 
 constexpr std::string_view kRawExtensions[] = {".fon", ".f08", ".f14", ".f16", ".bin", ".rom"};
@@ -133,6 +153,8 @@ constexpr std::string_view kCExtensions[] = {".h", ".c"};
 constexpr std::string_view kPngExtensions[] = {".png"};
 constexpr std::string_view kTrueTypeExtensions[] = {".ttf", ".otf", ".ttc", ".otb", ".woff"};
 constexpr std::string_view kPcfExtensions[] = {".pcf", ".pcf.gz"};
+// A GFX font is a C header too, so only --to gfx asks for one.
+constexpr std::span<const std::string_view> kNoExtensions;
 
 constexpr unsigned kPadding = kOptionPad;
 constexpr unsigned kCell = kOptionWidth | kOptionHeight;
@@ -147,7 +169,10 @@ const FontFormat kFormats[] = {
     {"bdf", kBdfExtensions, ReadBdf, WriteBdf, kPadding, 0, kMaxBdfTextBytes, ReadBdfInput},
     {"inc", kIncludeExtensions, ReadInclude, WriteInclude, kPadding, kGlcd, kBitmapCap},
     {"c", kCExtensions, nullptr, WriteCHeader, 0,
-     kGlcd | kOptionLsbFirst | kOptionCodes | kOptionName, kBitmapCap},
+     kGlcd | kOptionLsbFirst | kOptionCodes | kOptionName | kOptionProgmem | kOptionAlign,
+     kBitmapCap},
+    {"gfx", kNoExtensions, nullptr, WriteGfx, 0, kOptionCodes | kOptionName | kOptionBaseline,
+     kBitmapCap},
     {"png", kPngExtensions, ReadPng, WritePng, kPadding | kOptionWidth, kOptionScale, kBitmapCap,
      nullptr, WritePngOutput},
     {"ttf", kTrueTypeExtensions, ReadFreeType, nullptr, kDrawing, 0, kOutlineCap},

@@ -27,6 +27,9 @@ enum ConvertOption : unsigned {
   kOptionCodePage = 1u << 8,
   kOptionWidth = 1u << 9,
   kOptionGlcdOrder = 1u << 10,
+  kOptionProgmem = 1u << 11,
+  kOptionAlign = 1u << 12,
+  kOptionBaseline = 1u << 13,
 };
 
 struct ConvertOptions {
@@ -34,10 +37,13 @@ struct ConvertOptions {
   bool glcd = false;
   GlcdOrder glcdOrder = GlcdOrder::Page;
   bool lsbFirst = false;
+  bool progmem = false;
+  bool alignRight = false;
   bool pad = false;
   int firstCode = 0;
   int lastCode = 255;
-  std::string name;  // the C identifier, from --name or the file names
+  std::optional<int> baseline;  // the cell rows above the baseline of a GFX font
+  std::string name;             // the C identifier, from --name or the file names
   int scale = 1;
   std::string outputName;  // the OUTPUT argument, "-" for standard output
   // The cell of an input without one of its own: a raw font's (with neither option given, its

@@ -113,6 +113,8 @@ std::optional<Failure> ChooseCell(BdfReading& reading) {
     font.height = static_cast<int>(fontBox.height);
     reading.cellAscent = static_cast<int>(fontBox.height + fontBox.y);
   }
+  // A stated ascent names the baseline for writers that place glyphs on it.
+  if (reading.ascent) font.ascent = reading.cellAscent;
   reading.cellChosen = true;
   return std::nullopt;
 }

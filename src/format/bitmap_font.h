@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct BitmapFont {
   // Each glyph is `height` rows of RowBytes(width) bytes; the leftmost pixel is bit 7 of a
   // row's first byte.
   std::map<std::uint32_t, std::vector<std::uint8_t>> glyphs;
+  // The rows of the cell above the baseline, when the file states where its baseline is.
+  std::optional<int> ascent = std::nullopt;
 };
 
 // The mask of pixel `column` (counted from 0 at the left) in its byte of a row, which is byte

@@ -57,11 +57,6 @@ std::uint8_t Mirrored(std::uint8_t byte) {
   return mirrored;
 }
 
-std::string HexByte(std::uint8_t byte) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  return {'0', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
-}
-
 std::string HexNumber(std::uint32_t value) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string digits;
@@ -69,18 +64,7 @@ std::string HexNumber(std::uint32_t value) {
   return digits;
 }
 
-// The character of a code for a comment: printable ASCII quoted, anything else (a backslash
-// too, which could splice lines) as the code point the editor shows for it. Quoting keeps "*"
-// and "/" from forming a comment's end or start with their neighbours.
-std::string CharacterComment(std::uint8_t code) {
-  if (code > 32 && code < 127 && code != '\\') return {'\'', static_cast<char>(code), '\''};
-  if (code == 32) return "' '";
-  char32_t character = CharacterOfCode(CodePage::Cp437, code);
-  if (character == 0) return "none";
-  return "U+" + HexNumber(static_cast<std::uint32_t>(character));
-}
-
-std::string RowLayoutComment(int width, bool lsbFirst) {
+std::string LeftAlignedLayoutComment(int width, bool lsbFirst) {
   int rowBytes = RowBytes(width);
   if (rowBytes == 1)
     return std::string("one byte per row, top row first, ") +
@@ -88,6 +72,26 @@ std::string RowLayoutComment(int width, bool lsbFirst) {
   return std::to_string(rowBytes) + " bytes per row, top row first, each byte 8 pixels, " +
          (lsbFirst ? "leftmost pixel in bit 0 of the first"
                    : "leftmost pixel in bit 7 of the first");
+}
+
+std::string RightAlignedLayoutComment(int width, bool lsbFirst) {
+  int rowBytes = RowBytes(width);
+  std::string w = std::to_string(width);
+  if (rowBytes == 1) {
+    std::string low = std::to_string(lsbFirst ? kPixelsPerByte - width : width - 1);
+    std::string high = lsbFirst ? "7" : "0";
+    return "one byte per row, top row first, the row's pixels in bits " + low + " to " + high +
+           ", leftmost pixel in bit " + low;
+  }
+  return std::to_string(rowBytes) + " bytes per row, top row first, the row's " + w +
+         " pixels in the low " + w +
+         " bits of its bytes read as one big-endian number, leftmost pixel highest" +
+         (lsbFirst ? ", then each byte mirrored (bit 7 and bit 0 swapped, and so on)" : "");
+}
+
+std::string RowLayoutComment(int width, bool lsbFirst, bool alignRight) {
+  return alignRight ? RightAlignedLayoutComment(width, lsbFirst)
+                    : LeftAlignedLayoutComment(width, lsbFirst);
 }
 
 std::string GlcdLayoutComment(const GlcdLayout& layout, bool lsbFirst) {
@@ -125,12 +129,25 @@ void AddValue(GlyphLine& line, std::uint8_t byte, bool lsbFirst) {
   line.values += HexByte(lsbFirst ? Mirrored(byte) : byte);
 }
 
-GlyphLine RowsLine(std::span<const std::uint8_t> glyph, int width, bool lsbFirst) {
+// A row's bytes with its pixels in the low `width` bits of the bytes taken as one number.
+std::array<std::uint8_t, kMaxGlyphSide / kPixelsPerByte> RightAlignedRow(
+    std::span<const std::uint8_t> row, int width) {
+  std::array<std::uint8_t, kMaxGlyphSide / kPixelsPerByte> aligned{};
+  std::uint32_t bits = RowBits(row, width);
+  for (std::size_t i = row.size(); i-- > 0; bits >>= kPixelsPerByte)
+    aligned[i] = static_cast<std::uint8_t>(bits);
+  return aligned;
+}
+
+GlyphLine RowsLine(std::span<const std::uint8_t> glyph, int width, const CHeaderOptions& options) {
   GlyphLine line;
   auto rowBytes = static_cast<std::size_t>(RowBytes(width));
   for (std::size_t row = 0; row < glyph.size(); row += rowBytes) {
-    for (std::size_t k = 0; k < rowBytes; ++k) AddValue(line, glyph[row + k], lsbFirst);
-    line.pictures += " " + RowPicture(glyph.subspan(row, rowBytes), width);
+    auto bytes = glyph.subspan(row, rowBytes);
+    auto aligned = RightAlignedRow(bytes, width);
+    for (std::size_t k = 0; k < rowBytes; ++k)
+      AddValue(line, options.alignRight ? aligned[k] : bytes[k], options.lsbFirst);
+    line.pictures += " " + RowPicture(bytes, width);
   }
   return line;
 }
@@ -148,6 +165,26 @@ GlyphLine GlcdLine(std::span<const std::uint8_t> glyph, const GlcdLayout& layout
 }
 
 }  // namespace
+
+std::string HexByte(std::uint8_t byte) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  return {'0', 'x', kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
+
+// A backslash is written as its code point too, since it could splice lines; quoting keeps "*"
+// and "/" from forming a comment's end or start with their neighbours.
+std::string CharacterComment(std::uint8_t code) {
+  if (code > 32 && code < 127 && code != '\\') return {'\'', static_cast<char>(code), '\''};
+  if (code == 32) return "' '";
+  char32_t character = CharacterOfCode(CodePage::Cp437, code);
+  if (character == 0) return "none";
+  return "U+" + HexNumber(static_cast<std::uint32_t>(character));
+}
+
+std::string ProgmemPreamble() {
+  return "#ifdef __AVR__\n#include <avr/pgmspace.h>\n#elif !defined(PROGMEM)\n#define PROGMEM\n"
+         "#endif\n\n";
+}
 
 bool IsCIdentifier(std::string_view name) {
   if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
@@ -193,22 +230,24 @@ std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& option
   std::string upper = UpperCase(options.identifier);
   int count = options.lastCode - options.firstCode + 1;
   std::size_t bytes = options.glcd ? layout.GlyphBytes() : glyphBytes;
-  std::string layoutComment = options.glcd ? GlcdLayoutComment(layout, options.lsbFirst)
-                                           : RowLayoutComment(width, options.lsbFirst);
+  std::string layoutComment = options.glcd
+                                  ? GlcdLayoutComment(layout, options.lsbFirst)
+                                  : RowLayoutComment(width, options.lsbFirst, options.alignRight);
   std::string text = "/* " + options.identifier + ": " + std::to_string(width) + "x" +
                      std::to_string(height) + " glyphs, codes " +
                      std::to_string(options.firstCode) + " to " + std::to_string(options.lastCode) +
                      ", written by Kestrova " + KESTROVA_VERSION ".\n   Each glyph is " +
                      layoutComment + ". */\n";
   text += "#ifndef " + upper + "_H\n#define " + upper + "_H\n\n";
+  if (options.progmem) text += ProgmemPreamble();
   text += "#define " + upper + "_FIRST_CODE " + std::to_string(options.firstCode) + "\n\n";
   text += "static const unsigned char " + options.identifier + "[" + std::to_string(count) + "][" +
-          std::to_string(bytes) + "] = {\n";
+          std::to_string(bytes) + "]" + (options.progmem ? " PROGMEM" : "") + " = {\n";
   for (int code = options.firstCode; code <= options.lastCode; ++code) {
     auto glyph = std::span<const std::uint8_t>(table).subspan(
         static_cast<std::size_t>(code) * glyphBytes, glyphBytes);
-    GlyphLine line = options.glcd ? GlcdLine(glyph, layout, options.lsbFirst)
-                                  : RowsLine(glyph, width, options.lsbFirst);
+    GlyphLine line =
+        options.glcd ? GlcdLine(glyph, layout, options.lsbFirst) : RowsLine(glyph, width, options);
     text += "    {" + line.values + "}, /* " + std::to_string(code) + " " +
             CharacterComment(static_cast<std::uint8_t>(code)) + line.pictures + " */\n";
   }

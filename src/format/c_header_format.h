@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ struct CHeaderOptions {
   int firstCode = 0;       // the codes written, both included
   int lastCode = 255;
   GlcdOrder glcdOrder = GlcdOrder::Page;
+  // Each row's pixels in the low `width` bits of its bytes, read as one big-endian number with
+  // the leftmost pixel highest, instead of from bit 7 of the first byte. Rows only, not GLCD.
+  bool alignRight = false;
+  bool progmem = false;  // the array in flash on AVR, through PROGMEM
 };
 
 // A C header holding the fitted font as `static const unsigned char IDENTIFIER[COUNT][BYTES]`,
@@ -25,6 +30,17 @@ struct CHeaderOptions {
 // `error` set when the options cannot be met.
 std::string FormatCHeader(const BitmapFont& fitted, const CHeaderOptions& options,
                           std::string& error);
+
+// The lines that let an array be declared PROGMEM: AVR's own definition, an empty one
+// elsewhere, so that one header builds for the device and for a test on the host.
+std::string ProgmemPreamble();
+
+// The character of a code for a comment: printable ASCII quoted, any other code as the code
+// point code page 437 gives it ("U+263A"), "none" for a code without one.
+std::string CharacterComment(std::uint8_t code);
+
+// "0x3C": a byte as C writes it in hex.
+std::string HexByte(std::uint8_t byte);
 
 // Whether `name` can name the array: letters, digits and "_", not starting with a digit, and
 // not a keyword of C or C++.

@@ -50,6 +50,7 @@ ReadResult FitToEditorFont(BitmapFont font, bool pad) {
   std::size_t beyond = 0;
   result.font.width = font.width;
   result.font.height = height;
+  result.font.ascent = font.ascent;
   for (auto& [code, rows] : font.glyphs) {
     if (code >= kEditorCodeCount) {
       ++beyond;

@@ -388,6 +388,7 @@ Drawing DrawCodes(Drawer& drawer, std::optional<long> advanceLimit) {
   drawing.font.width = options.width;
   drawing.font.height = options.height;
   const long ascender = LineAtSize(drawer.face).ascender;
+  drawing.font.ascent = static_cast<int>(ascender);
   const std::size_t cellBytes =
       static_cast<std::size_t>(RowBytes(options.width)) * static_cast<std::size_t>(options.height);
   for (int code : DrawingOrder()) {

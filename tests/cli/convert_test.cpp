@@ -791,7 +791,14 @@ TEST_F(ConvertTest, EveryCommandOnEveryFormatConvertsOrRefusesWithOneLine) {
   WriteWholeFile("x16.fon", TableOf(16));
   for (const FontFormat& format : FontFormats()) {
     const std::string name(format.name);
-    const std::string sample = "sample" + std::string(format.extensions.front());
+    // A format without an extension of its own is named by --from and --to.
+    const bool named = format.extensions.empty();
+    const std::string extension = named ? ".h" : std::string(format.extensions.front());
+    const std::vector<std::string> from =
+        named ? std::vector<std::string>{"--from", name} : std::vector<std::string>{};
+    const std::vector<std::string> to =
+        named ? std::vector<std::string>{"--to", name} : std::vector<std::string>{};
+    const std::string sample = "sample" + extension;
     if (name == "ttf")
       std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", sample);
     else if (name == "pcf")
@@ -799,31 +806,38 @@ TEST_F(ConvertTest, EveryCommandOnEveryFormatConvertsOrRefusesWithOneLine) {
     else
       WriteWholeFile(sample, TableOf(16));  // for a format that cannot be read, any bytes
 
-    const std::string output = "out" + std::string(format.extensions.front());
-    ProgramResult to = Convert({"x16.fon", output});
+    const std::string output = "out" + extension;
+    std::vector<std::string> there = {"x16.fon", output};
+    there.insert(there.end(), to.begin(), to.end());
+    ProgramResult written = Convert(there);
     if (format.write != nullptr) {
-      EXPECT_EQ(to.exitCode, 0) << name << ": " << to.err;
+      EXPECT_EQ(written.exitCode, 0) << name << ": " << written.err;
       if (format.read != nullptr)
         std::filesystem::copy_file(output, sample,
                                    std::filesystem::copy_options::overwrite_existing);
     } else {
-      EXPECT_EQ(to.exitCode, 1) << name;
-      EXPECT_EQ(to.err, "kestrova: " + output + ": " + name + " can be read but not written\n");
+      EXPECT_EQ(written.exitCode, 1) << name;
+      EXPECT_EQ(written.err,
+                "kestrova: " + output + ": " + name + " can be read but not written\n");
     }
 
-    ProgramResult from = Convert({sample, "back.fon"});
+    std::vector<std::string> back = {sample, "back.fon"};
+    back.insert(back.end(), from.begin(), from.end());
+    ProgramResult read = Convert(back);
     ProgramResult show = RunShell(Quoted(KESTROVA_BINARY) + " --show " + Quoted(sample) + " AB");
     if (format.read != nullptr) {
-      EXPECT_EQ(from.exitCode, 0) << name << ": " << from.err;
+      EXPECT_EQ(read.exitCode, 0) << name << ": " << read.err;
       EXPECT_EQ(show.exitCode, 0) << name << ": " << show.err;
       EXPECT_FALSE(show.out.empty()) << name;
     } else {
-      EXPECT_EQ(from.exitCode, 1) << name;
-      EXPECT_EQ(from.err.substr(0, from.err.find('\n') + 1),
+      EXPECT_EQ(read.exitCode, 1) << name;
+      EXPECT_EQ(read.err.substr(0, read.err.find('\n') + 1),
                 "kestrova: " + name + " can be written but not read\n");
-      EXPECT_EQ(from.err.substr(from.err.find('\n') + 1, convertUsage.size()), convertUsage);
+      EXPECT_EQ(read.err.substr(read.err.find('\n') + 1, convertUsage.size()), convertUsage);
+      // --show tells the format by the extension alone: .h is c's.
+      const std::string shown = named ? "c" : name;
       EXPECT_EQ(show.exitCode, 1) << name << ": a crash ends by a signal";
-      EXPECT_EQ(show.err, "kestrova: " + sample + ": " + name + " can be written but not read\n");
+      EXPECT_EQ(show.err, "kestrova: " + sample + ": " + shown + " can be written but not read\n");
       EXPECT_EQ(show.out, "");
     }
     std::filesystem::remove("back.fon");
@@ -923,9 +937,10 @@ TEST_F(ConvertTest, UsageMistakesShowTheUsage) {
       {{"x.fon", "x.bdf", "--bold"}, "unknown option --bold"},
       {{"x.fon", "x.bdf", "--to"}, "--to needs a value"},
       {{"x.fon", "x.out", "--to", "woff2"},
-       "--to: unknown format \"woff2\" (raw, psf, bdf, inc, c, png, ttf, pcf)"},
+       "--to: unknown format \"woff2\" (raw, psf, bdf, inc, c, gfx, png, ttf, pcf)"},
       {{"x.fon", "x.txt"},
-       "x.txt: the name does not tell the format; give --to FORMAT (raw, psf, bdf, inc, c, png, "
+       "x.txt: the name does not tell the format; give --to FORMAT (raw, psf, bdf, inc, c, gfx, "
+       "png, "
        "ttf, pcf)"},
       {{"-", "x.bdf"}, "standard input needs --from FORMAT"},
       {{"x.fon", "-"}, "standard output needs --to FORMAT"},
