@@ -203,6 +203,29 @@ bool ReadInputStart(const std::string& name, std::size_t keep, std::size_t pipeL
   return ok;
 }
 
+bool ReadInputAt(const std::string& name, std::size_t offset, std::size_t maxBytes,
+                 std::string& bytes, std::string& error) {
+  bytes.clear();
+  std::optional<std::size_t> fileSize;
+  int fd = OpenInput(name, fileSize, error);
+  if (fd < 0) return false;
+  bool ok = fileSize.has_value();
+  if (!ok) error = "a pipe cannot be read again";
+  if (ok && ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    ok = false;
+    error = SystemError("cannot seek", errno);
+  }
+  if (ok) {
+    bytes.reserve(std::min(maxBytes, *fileSize - std::min(offset, *fileSize)) + 1);
+    // Ending at the cap is no fault here: the bytes past it are not wanted.
+    if (!ReadBounded(fd, bytes, error, maxBytes) && bytes.size() <= maxBytes) ok = false;
+    if (ok) error.clear();
+    bytes.resize(std::min(bytes.size(), maxBytes));
+  }
+  CloseInput(fd);
+  return ok;
+}
+
 bool ReadInputChunks(const std::string& name,
                      const std::function<bool(std::string_view chunk)>& take, std::string& error) {
   std::optional<std::size_t> fileSize;

@@ -27,6 +27,12 @@ bool ReadInputFile(const std::string& name, std::string& bytes, std::string& err
 bool ReadInputStart(const std::string& name, std::size_t keep, std::size_t pipeLimit,
                     std::string& start, std::size_t& size, std::string& error);
 
+// Reads at most `maxBytes` of a regular file from byte `offset` on, without reading what lies
+// before. False with `error` saying why, also when the file is standard input or a pipe, whose
+// bytes cannot be read again.
+bool ReadInputAt(const std::string& name, std::size_t offset, std::size_t maxBytes,
+                 std::string& bytes, std::string& error);
+
 // Reads the file, or standard input for "-", a chunk at a time as it comes, handing each chunk
 // to `take` until the input ends or `take` returns false because it needs no more; only one
 // chunk is held at a time. False with `error` when the file cannot be read.

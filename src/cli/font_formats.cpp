@@ -55,15 +55,22 @@ ReadResult ReadBdfInput(const std::string& name, const ConvertOptions&) {
 }
 
 // A plain PSF is read only as far as its first 256 glyphs; the rest is counted (a file's size
-// is known without reading it). A compressed one is inflated from the whole compressed input,
-// which is held up to the cap of every bitmap input.
+// is known without reading it), but for a Unicode table that lies past them, which a file gives
+// from its offset on (a pipe has gone by it, and the font is read without it). A compressed one
+// is inflated from the whole compressed input, which is held up to the cap of every bitmap input.
 ReadResult ReadPsfInput(const std::string& name, const ConvertOptions&) {
   ReadResult result;
   std::string start;
   std::size_t size = 0;
   if (!ReadInputStart(name, kMaxInputBytes, kMaxPsfPipeBytes, start, size, result.error))
     return result;
-  if (!IsGzip(start)) return ParsePsfStart(start, size);
+  if (!IsGzip(start)) {
+    std::string table;
+    std::string unread;
+    if (PsfTableLiesPast(start, size))
+      ReadInputAt(name, *PsfTableOffset(start, size), kMaxPsfTableBytes, table, unread);
+    return ParsePsfStart(start, size, table);
+  }
   if (size > start.size()) {
     result.error = "compressed font of more than " + std::to_string(kMaxInputBytes >> 20) +
                    " MB, the most read compressed; decompress it with gzip -d to convert it";

@@ -51,6 +51,8 @@ ReadResult FitToEditorFont(BitmapFont font, bool pad) {
   result.font.width = font.width;
   result.font.height = height;
   result.font.ascent = font.ascent;
+  result.font.unicode = std::move(font.unicode);
+  if (result.font.unicode) result.font.unicode->resize(kEditorCodeCount);
   for (auto& [code, rows] : font.glyphs) {
     if (code >= kEditorCodeCount) {
       ++beyond;

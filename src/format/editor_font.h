@@ -23,7 +23,8 @@ bool IsEditorHeight(int height);
 // cell from 1x1 to 32x32 is taken as it is, any other is refused naming its shape; with `pad`,
 // an 8-pixel-wide font of another height below 16 gets blank rows at the bottom up to the next
 // of 8, 14 and 16 (other fonts are not padded); codes beyond 255 are left out with one notice;
-// codes the font lacks are blank.
+// codes the font lacks are blank. A Unicode table stays, with an entry for each of the 256 codes
+// (an empty one where the font had none).
 ReadResult FitToEditorFont(BitmapFont font, bool pad);
 
 // The notice for codes beyond 255, for readers that count them instead of keeping them.

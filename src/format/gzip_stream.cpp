@@ -51,11 +51,11 @@ std::string ZlibMessage(const z_stream& stream, const char* otherwise) {
   return stream.msg != nullptr ? stream.msg : otherwise;
 }
 
-// Inflates the whole stream, member after member: its first `keep` bytes into `room`, the rest
-// through a scratch buffer that is written over. Returns the byte count, which is more than
-// `limit` when the stream inflates past it, or sets `error`.
+// Inflates the whole stream, member after member: `keep` bytes from byte `from` on into `room`,
+// the others through a scratch buffer that is written over. Returns the byte count, which is more
+// than `limit` when the stream inflates past it, or sets `error`.
 std::size_t InflateInto(const Zlib& zlib, std::string_view compressed, char* room, std::size_t keep,
-                        std::size_t limit, std::string& error) {
+                        std::size_t from, std::size_t limit, std::string& error) {
   z_stream stream{};
   if (zlib.inflateStart(&stream, kGzipWindowBits, ZLIB_VERSION, sizeof stream) != Z_OK) {
     error = "zlib cannot start inflating: " + ZlibMessage(stream, "out of memory");
@@ -64,15 +64,24 @@ std::size_t InflateInto(const Zlib& zlib, std::string_view compressed, char* roo
   std::array<char, 1 << 16> scratch;
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
   stream.avail_in = static_cast<uInt>(compressed.size());
-  stream.next_out = reinterpret_cast<Bytef*>(room);
-  stream.avail_out = static_cast<uInt>(keep);
   std::size_t total = 0;
-  auto offset = [&] { return std::to_string(compressed.size() - stream.avail_in); };
-  while (error.empty()) {
-    if (stream.avail_out == 0) {
-      stream.next_out = reinterpret_cast<Bytef*>(scratch.data());
-      stream.avail_out = static_cast<uInt>(scratch.size());
+  bool roomGiven = false;
+  // The scratch buffer before `from` stops exactly there, so that the room starts at that byte.
+  auto nextOutput = [&] {
+    if (total >= from && !roomGiven && keep > 0) {
+      roomGiven = true;
+      stream.next_out = reinterpret_cast<Bytef*>(room);
+      stream.avail_out = static_cast<uInt>(keep);
+      return;
     }
+    std::size_t length = total < from ? std::min(scratch.size(), from - total) : scratch.size();
+    stream.next_out = reinterpret_cast<Bytef*>(scratch.data());
+    stream.avail_out = static_cast<uInt>(length);
+  };
+  auto offset = [&] { return std::to_string(compressed.size() - stream.avail_in); };
+  nextOutput();
+  while (error.empty()) {
+    if (stream.avail_out == 0) nextOutput();
     uInt roomBefore = stream.avail_out;
     int status = zlib.inflate(&stream, Z_NO_FLUSH);
     total += roomBefore - stream.avail_out;
@@ -103,7 +112,8 @@ bool IsGzip(std::string_view bytes) {
          static_cast<unsigned char>(bytes[1]) == 0x8B;
 }
 
-GzipResult InflateGzip(std::string_view compressed, std::size_t limit, std::size_t keep) {
+GzipResult InflateGzip(std::string_view compressed, std::size_t limit, std::size_t keep,
+                       std::size_t from) {
   GzipResult result;
   const Zlib& zlib = LoadedZlib();
   if (!zlib.error.empty()) {
@@ -119,9 +129,9 @@ GzipResult InflateGzip(std::string_view compressed, std::size_t limit, std::size
     limit = std::min<std::size_t>(limit, UINT_MAX - 1);
     keep = std::min(keep, limit + 1);
     std::unique_ptr<char[]> room(new char[keep]);
-    std::size_t size = InflateInto(zlib, compressed, room.get(), keep, limit, result.error);
+    std::size_t size = InflateInto(zlib, compressed, room.get(), keep, from, limit, result.error);
     if (result.error.empty()) {
-      result.bytes.assign(room.get(), std::min(size, keep));
+      result.bytes.assign(room.get(), size > from ? std::min(size - from, keep) : 0);
       result.inflatedSize = size;
     }
   }

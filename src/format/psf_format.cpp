@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "format/editor_font.h"
@@ -15,8 +16,13 @@ constexpr std::string_view kPsf2Magic = "\x72\xB5\x4A\x86";
 constexpr std::size_t kPsf1HeaderSize = 4;
 constexpr std::size_t kPsf2HeaderSize = 32;
 constexpr std::uint8_t kPsf1Mode512 = 0x01;
+constexpr std::uint8_t kPsf1ModeTable = 0x02;
+constexpr std::uint8_t kPsf1ModeSequences = 0x04;
 constexpr std::uint32_t kPsf2HasUnicodeTable = 0x01;
 constexpr std::uint8_t kPsf2EntryEnd = 0xFF;
+constexpr std::uint8_t kPsf2SequenceStart = 0xFE;
+constexpr char32_t kPsf1EntryEnd = 0xFFFF;
+constexpr char32_t kPsf1SequenceStart = 0xFFFE;
 // The cell bounds are well past any screen font: they refuse from the header alone what is not
 // one. A font may hold any number of glyphs, of which the first 256 are kept.
 constexpr std::uint32_t kMaxPsfWidth = 64;
@@ -43,6 +49,8 @@ struct PsfLayout {
   std::size_t glyphCount = 0;
   std::size_t glyphBytes = 0;
   std::size_t firstGlyph = 0;
+  bool unicodeTable = false;
+  bool utf8Table = false;  // PSF2's; PSF1's is 16-bit little-endian
   std::string error;
 };
 
@@ -60,6 +68,7 @@ PsfLayout ReadPsf1Header(std::string_view bytes) {
   layout.glyphCount = (mode & kPsf1Mode512) ? 2 * kCodePageCodes : kCodePageCodes;
   layout.glyphBytes = height;
   layout.firstGlyph = kPsf1HeaderSize;
+  layout.unicodeTable = (mode & (kPsf1ModeTable | kPsf1ModeSequences)) != 0;
   return layout;
 }
 
@@ -79,6 +88,7 @@ PsfLayout ReadPsf2Header(std::string_view bytes, std::size_t size) {
   }
   std::uint32_t version = LittleEndian32(bytes, 4);
   std::uint32_t headerSize = LittleEndian32(bytes, 8);
+  std::uint32_t flags = LittleEndian32(bytes, 12);
   std::uint32_t length = LittleEndian32(bytes, 16);
   std::uint32_t charSize = LittleEndian32(bytes, 20);
   std::uint32_t height = LittleEndian32(bytes, 24);
@@ -103,13 +113,12 @@ PsfLayout ReadPsf2Header(std::string_view bytes, std::size_t size) {
   layout.glyphCount = length;
   layout.glyphBytes = charSize;
   layout.firstGlyph = headerSize;
+  layout.unicodeTable = (flags & kPsf2HasUnicodeTable) != 0;
+  layout.utf8Table = true;
   return layout;
 }
 
-// `bytes` holds the start of a file of `size` bytes, at least its first 256 glyphs when it is
-// whole; `where` follows every byte offset, to say which bytes it counts in.
-ReadResult ParsePlainPsf(std::string_view bytes, std::size_t size, const std::string& where) {
-  ReadResult result;
+PsfLayout ReadPsfHeader(std::string_view bytes, std::size_t size) {
   PsfLayout layout;
   if (bytes.substr(0, kPsf2Magic.size()) == kPsf2Magic)
     layout = ReadPsf2Header(bytes, size);
@@ -117,8 +126,154 @@ ReadResult ParsePlainPsf(std::string_view bytes, std::size_t size, const std::st
     layout = ReadPsf1Header(bytes);
   else
     layout.error = "not a PSF font: wrong magic at byte 0";
+  return layout;
+}
+
+std::size_t TableStart(const PsfLayout& layout) {
+  return layout.firstGlyph + layout.glyphCount * layout.glyphBytes;
+}
+
+// One step through a Unicode table: a character, or one of the marks around the entries.
+enum class TableToken { Character, SequenceStart, EntryEnd, Ended, Invalid };
+
+// The length of a UTF-8 character from its first byte; 0 for a byte no character starts with.
+std::size_t Utf8Length(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead < 0xE0) return 2;
+  if (lead >= 0xE0 && lead < 0xF0) return 3;
+  if (lead >= 0xF0 && lead < 0xF5) return 4;
+  return 0;
+}
+
+bool IsSurrogate(char32_t value) { return value >= 0xD800 && value <= 0xDFFF; }
+
+// A PSF2 table's character in UTF-8, read strictly: no overlong forms, no surrogates, nothing
+// past U+10FFFF.
+TableToken NextUtf8(std::string_view table, std::size_t& at, char32_t& character) {
+  auto lead = static_cast<std::uint8_t>(table[at]);
+  if (lead == kPsf2EntryEnd || lead == kPsf2SequenceStart) {
+    ++at;
+    return lead == kPsf2EntryEnd ? TableToken::EntryEnd : TableToken::SequenceStart;
+  }
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0) return TableToken::Invalid;
+  if (table.size() - at < length) return TableToken::Ended;
+  character = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    auto next = static_cast<std::uint8_t>(table[at + i]);
+    if ((next & 0xC0) != 0x80) return TableToken::Invalid;
+    character = character << 6 | (next & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (character < kLeast[length] || character > 0x10FFFF || IsSurrogate(character))
+    return TableToken::Invalid;
+  at += length;
+  return TableToken::Character;
+}
+
+// A PSF1 table's 16-bit little-endian value.
+TableToken NextUcs2(std::string_view table, std::size_t& at, char32_t& character) {
+  if (table.size() - at < 2) return TableToken::Ended;
+  character = static_cast<std::uint8_t>(table[at]) | static_cast<std::uint8_t>(table[at + 1]) << 8;
+  if (IsSurrogate(character)) return TableToken::Invalid;
+  at += 2;
+  if (character == kPsf1EntryEnd) return TableToken::EntryEnd;
+  if (character == kPsf1SequenceStart) return TableToken::SequenceStart;
+  return TableToken::Character;
+}
+
+// The entries of the first `count` glyphs, or `error` saying why not, naming the byte.
+struct TableReading {
+  std::vector<UnicodeEntry> entries;
+  std::string error;
+};
+
+// `table` starts at byte `start` of the file and holds its rest or, when `capped`, its next
+// kMaxPsfTableBytes; no more than that is ever looked at.
+TableReading ReadTable(std::string_view table, std::size_t start, bool capped, bool utf8,
+                       std::size_t count) {
+  TableReading reading;
+  UnicodeEntry entry;
+  bool inSequence = false;
+  std::size_t at = 0;
+  auto fail = [&](std::string what, std::size_t byte) {
+    reading.error = std::move(what) + " at byte " + std::to_string(start + byte);
+    reading.entries.clear();
+    return reading;
+  };
+  while (reading.entries.size() < count) {
+    char32_t character = 0;
+    const std::size_t before = at;
+    TableToken token = at == table.size() ? TableToken::Ended
+                       : utf8             ? NextUtf8(table, at, character)
+                                          : NextUcs2(table, at, character);
+    if (token == TableToken::Ended && capped)
+      return fail("the entries of the first 256 glyphs run past " +
+                      std::to_string(kMaxPsfTableBytes >> 20) + " MB, more than any font's,",
+                  table.size());
+    if (token == TableToken::Ended)
+      return fail("the table ends inside the entry of glyph " +
+                      std::to_string(reading.entries.size()) + ",",
+                  table.size());
+    if (token == TableToken::Invalid)
+      return fail(utf8 ? "invalid UTF-8" : "a surrogate code unit, not a character,", before);
+    if (token != TableToken::Character && inSequence && entry.sequences.back().empty())
+      return fail("an empty sequence", before);
+    if (token == TableToken::Character) {
+      (inSequence ? entry.sequences.back() : entry.characters).push_back(character);
+    } else if (token == TableToken::SequenceStart) {
+      entry.sequences.emplace_back();
+      inSequence = true;
+    } else {
+      reading.entries.push_back(std::move(entry));
+      entry = UnicodeEntry{};
+      inSequence = false;
+    }
+  }
+  return reading;
+}
+
+// The table's bytes as far as the first 256 entries may reach: from `bytes` when they hold them,
+// else from `beyond`, the bytes from the table's start on read apart from them; nothing when
+// neither holds them.
+std::optional<std::string_view> HeldTable(std::string_view bytes, std::string_view beyond,
+                                          std::size_t start, std::size_t size) {
+  const std::size_t wanted = std::min(size - start, kMaxPsfTableBytes);
+  if (bytes.size() >= start + wanted) return bytes.substr(start, wanted);
+  if (beyond.size() >= wanted) return beyond.substr(0, wanted);
+  return std::nullopt;
+}
+
+// Gives the font the table's entries of its glyphs, or a notice of why it has none: a table
+// that cannot be read leaves the glyphs as good as they are.
+void ReadUnicodeTable(const PsfLayout& layout, std::string_view bytes, std::string_view beyond,
+                      std::size_t size, const std::string& where, ReadResult& result) {
+  const std::size_t start = TableStart(layout);
+  std::optional<std::string_view> table = HeldTable(bytes, beyond, start, size);
+  if (!table) {
+    result.notices.push_back("Unicode table not read: it starts at byte " + std::to_string(start) +
+                             where + ", past the " + std::to_string(bytes.size()) +
+                             " bytes that could be read");
+    return;
+  }
+  const std::size_t count = std::min<std::size_t>(layout.glyphCount, kCodePageCodes);
+  TableReading reading =
+      ReadTable(*table, start, table->size() < size - start, layout.utf8Table, count);
+  if (!reading.error.empty())
+    result.notices.push_back("Unicode table not used: " + reading.error + where);
+  else
+    result.font.unicode = std::move(reading.entries);
+}
+
+// `bytes` holds the start of a file of `size` bytes, at least its first 256 glyphs when it is
+// whole, and `beyond` its Unicode table when `bytes` ends before it; `where` follows every byte
+// offset, to say which bytes it counts in.
+ReadResult ParsePlainPsf(std::string_view bytes, std::size_t size, const std::string& where,
+                         std::string_view beyond) {
+  ReadResult result;
+  PsfLayout layout = ReadPsfHeader(bytes, size);
   const std::size_t kept = std::min<std::size_t>(layout.glyphCount, kCodePageCodes);
-  const std::size_t end = layout.firstGlyph + layout.glyphCount * layout.glyphBytes;
+  const std::size_t end = TableStart(layout);
   if (layout.error.empty() && end > size)
     layout.error = "ends at byte " + std::to_string(size) + " where its " +
                    std::to_string(layout.glyphCount) + " glyphs of " +
@@ -141,6 +296,7 @@ ReadResult ParsePlainPsf(std::string_view bytes, std::size_t size, const std::st
   }
   if (layout.glyphCount > kept)
     result.notices.push_back(CodesLeftOutNotice(layout.glyphCount - kept));
+  if (layout.unicodeTable) ReadUnicodeTable(layout, bytes, beyond, size, where, result);
   return result;
 }
 
@@ -163,21 +319,58 @@ void AppendUtf8(std::string& out, char32_t character) {
   }
 }
 
-}  // namespace
-
-ReadResult ParsePsf(std::string_view bytes) {
-  if (!IsGzip(bytes)) return ParsePlainPsf(bytes, bytes.size(), "");
-  GzipResult inflated = InflateGzip(bytes, kMaxPsfInflatedBytes, kPsfStartBytes);
-  if (!inflated.Ok()) {
-    ReadResult result;
-    result.error = inflated.error;
-    return result;
+void AppendCodePageTable(std::string& out, CodePage codePage) {
+  for (int code = 0; code < kCodePageCodes; ++code) {
+    char32_t character = CharacterOfCode(codePage, static_cast<std::uint8_t>(code));
+    if (character != 0) AppendUtf8(out, character);
+    out.push_back(static_cast<char>(kPsf2EntryEnd));
   }
-  return ParsePlainPsf(inflated.bytes, inflated.inflatedSize, " of the inflated data");
 }
 
-ReadResult ParsePsfStart(std::string_view start, std::size_t size) {
-  return ParsePlainPsf(start, size, "");
+// The entries of codes 0 to 255; a code past the end of `entries` has an empty one.
+void AppendUnicodeTable(std::string& out, const std::vector<UnicodeEntry>& entries) {
+  for (std::size_t code = 0; code < kCodePageCodes; ++code) {
+    if (code < entries.size()) {
+      for (char32_t character : entries[code].characters) AppendUtf8(out, character);
+      for (const std::u32string& sequence : entries[code].sequences) {
+        out.push_back(static_cast<char>(kPsf2SequenceStart));
+        for (char32_t character : sequence) AppendUtf8(out, character);
+      }
+    }
+    out.push_back(static_cast<char>(kPsf2EntryEnd));
+  }
+}
+
+}  // namespace
+
+std::optional<std::size_t> PsfTableOffset(std::string_view start, std::size_t size) {
+  PsfLayout layout = ReadPsfHeader(start, size);
+  if (!layout.error.empty() || !layout.unicodeTable) return std::nullopt;
+  return TableStart(layout);
+}
+
+bool PsfTableLiesPast(std::string_view start, std::size_t size) {
+  std::optional<std::size_t> table = PsfTableOffset(start, size);
+  return table && *table<size&& * table + std::min(size - *table, kMaxPsfTableBytes)> start.size();
+}
+
+// The inflated font's start; and its table inflated again apart from it when the table lies
+// past that start, so that no more than both is ever held.
+ReadResult ParsePsf(std::string_view bytes) {
+  if (!IsGzip(bytes)) return ParsePlainPsf(bytes, bytes.size(), "", {});
+  ReadResult result;
+  GzipResult inflated = InflateGzip(bytes, kMaxPsfInflatedBytes, kPsfStartBytes);
+  GzipResult table;
+  if (inflated.Ok() && PsfTableLiesPast(inflated.bytes, inflated.inflatedSize))
+    table = InflateGzip(bytes, kMaxPsfInflatedBytes, kMaxPsfTableBytes,
+                        *PsfTableOffset(inflated.bytes, inflated.inflatedSize));
+  result.error = inflated.Ok() ? table.error : inflated.error;
+  if (!result.Ok()) return result;
+  return ParsePlainPsf(inflated.bytes, inflated.inflatedSize, " of the inflated data", table.bytes);
+}
+
+ReadResult ParsePsfStart(std::string_view start, std::size_t size, std::string_view table) {
+  return ParsePlainPsf(start, size, "", table);
 }
 
 std::string FormatPsf(const BitmapFont& fitted, CodePage codePage) {
@@ -199,11 +392,10 @@ std::string FormatPsf(const BitmapFont& fitted, CodePage codePage) {
                     std::min(glyphBytes, found->second.size()));
     out += glyph;
   }
-  for (int code = 0; code < kCodePageCodes; ++code) {
-    char32_t character = CharacterOfCode(codePage, static_cast<std::uint8_t>(code));
-    if (character != 0) AppendUtf8(out, character);
-    out.push_back(static_cast<char>(kPsf2EntryEnd));
-  }
+  if (fitted.unicode)
+    AppendUnicodeTable(out, *fitted.unicode);
+  else
+    AppendCodePageTable(out, codePage);
   return out;
 }
 

@@ -591,6 +591,84 @@ TEST_F(ConvertTest, LargeFontsConvertWithinEightMegabytes) {
   }
 }
 
+// kbd's psfgettable listing of a PSF's Unicode table (gzip-compressed or not), codes 0 to 255.
+std::string KbdTable(const std::string& path) {
+  ProgramResult run =
+      RunShell("gzip -dcf " + Quoted(path) + " >../kbd.psf && psfgettable ../kbd.psf");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string table;
+  for (const std::string& line : SplitLines(run.out))
+    if (line.starts_with("0x") && std::stoul(line, nullptr, 16) < 256) table += line + "\n";
+  return table;
+}
+
+// A PSF keeps its own table, PSF2 or PSF1, from a file or a pipe, to PSF or compressed PSF; one
+// without a table gets the code page's, as before.
+TEST_F(ConvertTest, APsfKeepsItsOwnUnicodeTable) {
+  const std::string terminus = "/usr/share/consolefonts/Lat2-Terminus16.psf.gz";
+  const std::string vga = "/usr/share/consolefonts/Lat15-VGA16.psf.gz";
+  ASSERT_EQ(RunShell("gzip -dc " + vga + " >vga.psf && psfstriptable vga.psf bare.psf").exitCode,
+            0);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string table;  // the font whose table the output has
+  };
+  const Case cases[] = {
+      {{terminus, "out.psf"}, "", terminus},
+      {{"-", "out.psf.gz", "--from", "psf"}, terminus, terminus},
+      {{vga, "out.psf", "--codepage", "latin1"}, "", vga},
+      {{"vga.psf", "out.psf.gz"}, "", vga},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    ProgramResult run = Convert(c.arguments, c.input);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::string table = KbdTable(c.arguments[1]);
+    EXPECT_EQ(table, KbdTable(c.table));
+    std::filesystem::remove(c.arguments[1]);
+  }
+  EXPECT_NE(KbdTable(terminus).find("0x001\tU+00ae\n"), std::string::npos);
+
+  ASSERT_EQ(Convert({"bare.psf", "out.psf"}).exitCode, 0);
+  EXPECT_NE(KbdTable("out.psf").find("0x001\tU+263a\n"), std::string::npos);
+  ASSERT_EQ(Convert({"bare.psf", "latin1.psf", "--codepage", "latin1"}).exitCode, 0);
+  EXPECT_NE(KbdTable("latin1.psf").find("0x0e9\tU+00e9\n"), std::string::npos);
+}
+
+// A PSF2 of 65,536 32x32 glyphs with a Unicode table 8 MB in: a file has the table read from
+// its offset, a compressed one inflated again for it, both within 8 MB; a pipe has gone past it,
+// so the font is read without it, and says so.
+TEST_F(ConvertTest, ATableFarIntoALargePsfIsReadWithinEightMegabytes) {
+  constexpr std::size_t kGlyphBytes = 32 * 4;
+  std::string psf(
+      "\x72\xB5\x4A\x86\0\0\0\0\x20\0\0\0\x01\0\0\0\0\0\x01\0\x80\0\0\0\x20\0\0\0\x20\0\0\0", 32);
+  for (std::size_t i = 0; i < 65536 * kGlyphBytes; ++i)
+    psf += static_cast<char>((i * 7 + i / 251) & 0xFF);
+  for (int code = 0; code < 65536; ++code) psf += std::string(1, 'A' + code % 26) + "\xFF";
+  WriteWholeFile("large.psf", psf);
+  ASSERT_EQ(RunShell("gzip -c large.psf >large.psf.gz").exitCode, 0);
+  ASSERT_LT(std::filesystem::file_size("large.psf.gz"), 3u << 20);
+  const std::string codesLeftOut =
+      ": 65280 codes beyond 255 left out (the editor's fonts hold codes 0 to 255)\n";
+  for (const char* input : {"large.psf", "large.psf.gz"}) {
+    SCOPED_TRACE(input);
+    ProgramResult run = ConvertWithin8MB({input, "out.psf"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "kestrova: " + std::string(input) + codesLeftOut);
+    std::string table = KbdTable("out.psf");
+    EXPECT_NE(table.find("0x001\tU+0042\n"), std::string::npos);
+    EXPECT_NE(table.find("0x0ff\tU+0056\n"), std::string::npos);  // 'A' + 255 % 26
+  }
+  ProgramResult piped = ConvertWithin8MB({"-", "out.psf", "--from", "psf"}, "large.psf");
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.err, "kestrova: standard input" + codesLeftOut +
+                           "kestrova: standard input: Unicode table not read: it starts at byte "
+                           "8388640, past the 3145728 bytes that could be read\n");
+  EXPECT_NE(KbdTable("out.psf").find("0x001\tU+263a\n"), std::string::npos);
+}
+
 // A 32x32 font at the largest scale is a sheet 32768 pixels square, megabytes compressed; it is
 // written within 8 MB, and Pillow reads the glyphs from it: scaled down by 64 to the middle of
 // each square, the sheet is the glyphs' bits, ink black.

@@ -1,6 +1,6 @@
 // Any bytes as a PSF file, as they are and (when the first byte is odd) gzip-compressed so that
 // they reach the PSF reader through zlib: a font read is well formed and writes back to itself,
-// and anything else is one line of refusal.
+// its Unicode table included, and anything else is one line of refusal.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -24,12 +24,20 @@ void CheckRead(const ReadResult& read) {
   Check(font.width >= 1 && font.width <= 64 && font.height >= 1 && font.height <= 128);
   // Only the first 256 glyphs are held, whatever the file holds.
   Check(!font.glyphs.empty() && font.glyphs.size() <= 256 && font.glyphs.rbegin()->first < 256);
-  Check(read.notices.size() <= 1);
+  // Codes beyond 255, and a table left out.
+  Check(read.notices.size() <= 2);
   kestrova::fuzz::CheckByteCodedGlyphs(font);
+  // A table has an entry for each glyph held, and no more.
+  Check(!font.unicode || font.unicode->size() == font.glyphs.size());
 
   ReadResult again = kestrova::ParsePsf(kestrova::FormatPsf(font, kestrova::CodePage::Cp437));
   Check(again.Ok() && again.font.width == font.width && again.font.height == font.height);
+  Check(again.notices.empty() && again.font.unicode.has_value());
   for (const auto& [code, glyph] : font.glyphs) Check(again.font.glyphs.at(code) == glyph);
+  if (!font.unicode) return;
+  for (std::size_t code = 0; code < again.font.unicode->size(); ++code)
+    Check((*again.font.unicode)[code] ==
+          (code < font.unicode->size() ? (*font.unicode)[code] : kestrova::UnicodeEntry{}));
 }
 
 }  // namespace

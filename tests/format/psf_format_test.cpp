@@ -122,17 +122,33 @@ TEST(PsfFormatTest, AFontOfManyGlyphsGivesItsFirst256) {
     psf += glyph;
   }
   psf.replace(16, 4, std::string("\x00\x00\x01\x00", 4));  // the glyph count, 65,536
+  // Its Unicode table starts past the first megabyte of the inflated data: code n is the letter
+  // 'A' + n % 26.
+  const std::size_t tableStart = psf.size();
+  for (std::uint32_t code = 0; code < 65536; ++code)
+    psf += std::string(1, static_cast<char>('A' + code % 26)) + "\xFF";
+  std::vector<UnicodeEntry> letters(256);
+  for (std::uint32_t code = 0; code < 256; ++code)
+    letters[code].characters = std::u32string(1, U'A' + code % 26);
   const std::string compressed = DeflateGzip(psf).bytes;
   for (const std::string& bytes : {psf, compressed}) {
     ReadResult read = ParsePsf(bytes);
     ASSERT_TRUE(read.Ok()) << read.error;
     EXPECT_EQ(read.font.glyphs, numbered.glyphs);
     EXPECT_EQ(read.notices, std::vector<std::string>{CodesLeftOutNotice(65280)});
+    EXPECT_EQ(read.font.unicode, letters);
   }
   GzipResult head = InflateGzip(compressed, psf.size(), 4096);
   ASSERT_TRUE(head.Ok()) << head.error;
   EXPECT_EQ(head.bytes, psf.substr(0, 4096));
   EXPECT_EQ(head.inflatedSize, psf.size());
+  // Kept from further in, up to the end of the stream.
+  for (std::size_t from : {tableStart - 1, psf.size() - 10, psf.size() + 5}) {
+    GzipResult middle = InflateGzip(compressed, psf.size(), 4096, from);
+    ASSERT_TRUE(middle.Ok()) << middle.error;
+    EXPECT_EQ(middle.bytes, from < psf.size() ? psf.substr(from, 4096) : "");
+    EXPECT_EQ(middle.inflatedSize, psf.size());
+  }
 }
 
 // PSF1 is 8 pixels wide at any height, 256 or 512 glyphs.
@@ -202,6 +218,168 @@ TEST(PsfFormatTest, ConsoleToolsInflateOurGzipAndReadTheUnicodeTable) {
       EXPECT_NE(listed.find("0x0e1\tU+00df\n"), std::string::npos);  // sharp s
     }
   }
+}
+
+// kbd's psfgettable listing of a font's table, code and characters on each line, of the codes
+// below 256 only.
+std::string KbdTable(const std::string& path) {
+  CommandResult listed = RunCommand("psfgettable " + path);
+  EXPECT_EQ(listed.status, 0) << path;
+  std::string table;
+  std::istringstream lines(listed.output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("0x") && std::stoul(line, nullptr, 16) < 256) table += line + "\n";
+  return table;
+}
+
+// The font read, fitted and written as PSF, as the converter does.
+std::string ConvertedPsf(const std::string& bytes) {
+  ReadResult read = ParsePsf(bytes);
+  EXPECT_TRUE(read.Ok()) << read.error;
+  ReadResult fitted = FitToEditorFont(read.font, false);
+  EXPECT_TRUE(fitted.Ok()) << fitted.error;
+  return FormatPsf(fitted.font, CodePage::Cp437);
+}
+
+// Every console font, PSF1 and PSF2, keeps the table kbd reads from it for its first 256 glyphs:
+// Lat2-Terminus16's code 1 stays the registered sign.
+TEST(PsfFormatTest, ConsoleFontsKeepTheirOwnUnicodeTables) {
+  ScratchDirectory scratch;
+  CommandResult paths = RunCommand("ls /usr/share/consolefonts/*.psf*");
+  std::istringstream lines(paths.output);
+  int fonts = 0;
+  for (std::string path; std::getline(lines, path); ++fonts) {
+    SCOPED_TRACE(path);
+    GzipResult inflated = InflateGzip(ReadWholeFile(path));
+    ASSERT_TRUE(inflated.Ok()) << inflated.error;
+    WriteWholeFile("in.psf", inflated.bytes);
+    WriteWholeFile("out.psf", ConvertedPsf(inflated.bytes));
+    std::string expected = KbdTable("in.psf");
+    EXPECT_EQ(KbdTable("out.psf"), expected);
+    if (path.ends_with("/Lat2-Terminus16.psf.gz")) {
+      EXPECT_NE(expected.find("0x001\tU+00ae\n"), std::string::npos);
+    }
+  }
+  EXPECT_GT(fonts, 400);
+}
+
+// kbd's tools make the tables no Debian font has: sequences (a PSF1 table's 0xFFFE, a PSF2
+// table's 0xFE), and none at all, which gets the code page's.
+TEST(PsfFormatTest, SequencesAreKeptAndAFontWithoutATableGetsTheCodePages) {
+  ScratchDirectory scratch;
+  WriteWholeFile("sequences.txt",
+                 "0x41 U+0041 U+00c5,U+0301 U+0041,U+030a\n0x42 U+0042\n0x1 U+263a\n");
+  const UnicodeEntry letterA{U"A", {U"\u00C5\u0301", U"A\u030A"}};
+  for (const char* name : {"Lat15-VGA16", "Lat2-Terminus16"}) {
+    SCOPED_TRACE(name);
+    std::string path = std::string("/usr/share/consolefonts/") + name + ".psf.gz";
+    WriteWholeFile("font.psf", InflateGzip(ReadWholeFile(path)).bytes);
+    ASSERT_EQ(RunCommand("psfstriptable font.psf none.psf").status, 0);
+    ASSERT_EQ(RunCommand("psfaddtable none.psf sequences.txt seq.psf").status, 0);
+    std::string withSequences = ReadWholeFile("seq.psf");
+    ReadResult read = ParsePsf(withSequences);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    ASSERT_TRUE(read.font.unicode.has_value());
+    EXPECT_EQ(read.font.unicode->at(0x41), letterA);
+    WriteWholeFile("out.psf", ConvertedPsf(withSequences));
+    std::string expected = KbdTable("seq.psf");
+    EXPECT_NE(expected.find("U+0301"), std::string::npos);
+    EXPECT_EQ(KbdTable("out.psf"), expected);
+
+    ReadResult none = ParsePsf(ReadWholeFile("none.psf"));
+    ASSERT_TRUE(none.Ok()) << none.error;
+    EXPECT_FALSE(none.font.unicode.has_value());
+    WriteWholeFile("out.psf", FormatPsf(FitToEditorFont(none.font, false).font, CodePage::Latin1));
+    ASSERT_EQ(RunCommand("psfxtable -i out.psf -ot table.txt").status, 0);
+    std::string listed;
+    std::istringstream lines(ReadWholeFile("table.txt"));
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("U+") != std::string::npos) listed += line + "\n";
+    EXPECT_EQ(listed, ExpectedTable(CodePage::Latin1));
+  }
+}
+
+// A PSF2 of EveryByteFont(16) whose code n is U+0100 + n, two bytes of UTF-8: its table starts
+// at byte 4128 and the entry of code n at 4128 + 3n. The PSF1 of the same has each entry in
+// four bytes from byte 4100.
+std::string Psf2WithTable() {
+  BitmapFont font = EveryByteFont(16);
+  font.unicode.emplace(256);
+  for (std::uint32_t code = 0; code < 256; ++code)
+    (*font.unicode)[code].characters = std::u32string(1, 0x100 + code);
+  return FormatPsf(font, CodePage::Cp437);
+}
+
+std::string Psf1WithTable() {
+  std::string psf = {'\x36', '\x04', '\x02', '\x10'};
+  psf += GlyphTable(EveryByteFont(16));
+  for (int code = 0; code < 256; ++code) psf += {static_cast<char>(code), '\x01', '\xFF', '\xFF'};
+  return psf;
+}
+
+std::string Replaced(std::string bytes, std::size_t at, std::string_view with) {
+  return bytes.replace(at, with.size(), with);
+}
+
+// A table that cannot be used is left out with a notice naming its byte, the glyphs kept, and the
+// font written with the code page's table; no table past its first 256 entries is read.
+TEST(PsfFormatTest, MalformedTablesAreLeftOutWithTheirByte) {
+  using namespace std::literals;
+  const std::string psf2 = Psf2WithTable();
+  const std::string psf1 = Psf1WithTable();
+  ASSERT_EQ(ParsePsf(psf2).font.unicode->at(5).characters, U"\u0105");
+  ASSERT_EQ(ParsePsf(psf1).font.unicode->at(5).characters, U"\u0105");
+  const std::string hugeEntry = psf2.substr(0, 4128) + std::string(1 << 20, 'x') + "\xFF";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"overlong", Replaced(psf2, 4143, "\xC0\x80"sv), "invalid UTF-8 at byte 4143"},
+      {"surrogate", Replaced(psf2, 4143, "\xED\xA0\x80"sv), "invalid UTF-8 at byte 4143"},
+      {"past U+10FFFF", Replaced(psf2, 4143, "\xF4\x90\x80\x80"sv), "invalid UTF-8 at byte 4143"},
+      {"stray continuation", Replaced(psf2, 4143, "\x80"sv), "invalid UTF-8 at byte 4143"},
+      {"cut character", psf2.substr(0, 4144),
+       "the table ends inside the entry of glyph 5, at byte 4144"},
+      {"empty sequence", Replaced(psf2, 4143, "\xFE\xFF"sv), "an empty sequence at byte 4144"},
+      {"no table", psf2.substr(0, 4128),
+       "the table ends inside the entry of glyph 0, at byte 4128"},
+      {"huge entry", hugeEntry,
+       "the entries of the first 256 glyphs run past 1 MB, more than any "
+       "font's, at byte 1052704"},
+      {"PSF1 surrogate", Replaced(psf1, 4120, "\x00\xDC"sv),
+       "a surrogate code unit, not a character, at byte 4120"},
+      {"PSF1 odd end", psf1.substr(0, 4121),
+       "the table ends inside the entry of glyph 5, at byte 4121"},
+      {"PSF1 empty sequence", Replaced(psf1, 4120, "\xFE\xFF\xFF\xFF"sv),
+       "an empty sequence at byte 4122"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool compressed : {false, true}) {
+      ReadResult read = ParsePsf(compressed ? DeflateGzip(c.bytes).bytes : c.bytes);
+      ASSERT_TRUE(read.Ok()) << read.error;
+      EXPECT_EQ(GlyphTable(read.font), GlyphTable(EveryByteFont(16)));
+      EXPECT_FALSE(read.font.unicode.has_value());
+      EXPECT_EQ(read.notices,
+                std::vector<std::string>{"Unicode table not used: " + c.notice +
+                                         (compressed ? " of the inflated data" : "")});
+      EXPECT_EQ(FormatPsf(read.font, CodePage::Cp437),
+                FormatPsf(EveryByteFont(16), CodePage::Cp437));
+    }
+  }
+}
+
+// A font of 256 glyphs has its table read to the end of entry 255 and no further: what follows,
+// even bytes that are not UTF-8, is not looked at.
+TEST(PsfFormatTest, OnlyTheEntriesOfTheKeptGlyphsAreRead) {
+  ReadResult read = ParsePsf(Psf2WithTable() + "\xC0\xC0 anything");
+  ASSERT_TRUE(read.Ok()) << read.error;
+  EXPECT_TRUE(read.notices.empty());
+  ASSERT_TRUE(read.font.unicode.has_value());
+  EXPECT_EQ(read.font.unicode->size(), 256u);
+  EXPECT_EQ(read.font.unicode->at(255).characters, U"\u01FF");
 }
 
 }  // namespace
