@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_directory.h"
+#include "converter_run.h"
 
 namespace kestrova {
 namespace {
@@ -22,35 +22,6 @@ namespace {
 const std::string kDrawingDir = GFX_DRAWING_DIR;
 const std::string kDejaVuSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const std::string kConsoleFonts = "/usr/share/consolefonts/";
-
-struct ProgramResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command line with its output captured in files outside the fonts' directory.
-ProgramResult RunShell(const std::string& command) {
-  std::string line = "(" + command + ") >../captured.out 2>../captured.err";
-  int status = std::system(line.c_str());
-  ProgramResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadWholeFile("../captured.out");
-  result.err = ReadWholeFile("../captured.err");
-  return result;
-}
-
-ProgramResult Convert(const std::vector<std::string>& arguments) {
-  std::string command = Quoted(KESTROVA_BINARY) + " --convert";
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  return RunShell(command);
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -152,25 +123,7 @@ std::vector<int> InkBox(const std::string& cellHex, int width, int height) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-class ConvertFirmwareTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directory("fonts");
-    std::filesystem::current_path("fonts");
-  }
-  void TearDown() override { std::filesystem::current_path(".."); }
-
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  ScratchDirectory scratch_;
-};
+using ConvertFirmwareTest = FontsDirectoryTest;
 
 // A BDF of 8x12 cells in which most codes have no glyph and some glyphs have no ink.
 std::string FontWithEmptyGlyphs() {
@@ -430,7 +383,7 @@ TEST_F(ConvertFirmwareTest, WhatGfxCannotHoldIsRefused) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kestrova: " + message);
     EXPECT_NE(run.err.find("Usage: kestrova --convert"), std::string::npos);
   }
-  EXPECT_EQ(Files(), std::vector<std::string>{"x.fon"});
+  EXPECT_EQ(FontFiles(), std::vector<std::string>{"x.fon"});
 }
 
 // A glyph table of `width` x `height` whose bytes run through every value, the bits past the

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_directory.h"
+#include "converter_run.h"
 
 namespace kestrova {
 namespace {
@@ -23,44 +23,7 @@ const std::string kUnifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
 const std::string kTerminusOtb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
 const std::string kTerminusPcf = "/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz";
 
-struct ProgramResult {
-  int exitCode = -1;
-  std::string err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs the converter in the current directory with standard error kept outside it.
-ProgramResult Convert(const std::vector<std::string>& arguments, const std::string& input = "") {
-  std::string command = Quoted(KESTROVA_BINARY) + " --convert";
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  if (!input.empty()) command += " <" + Quoted(input);
-  int status = std::system((command + " 2>../stderr").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile("../stderr")};
-}
-
-class ConvertFreeTypeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::filesystem::create_directory("fonts");
-    std::filesystem::current_path("fonts");
-  }
-  void TearDown() override { std::filesystem::current_path(".."); }
-
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  ScratchDirectory scratch_;
-};
+using ConvertFreeTypeTest = FontsDirectoryTest;
 
 TEST_F(ConvertFreeTypeTest, TheHeightSizeAndStandardInputShapeTheImport) {
   ProgramResult run = Convert({kDejaVuSansMono, "mono8.fon", "--height", "8"});
@@ -195,7 +158,7 @@ TEST_F(ConvertFreeTypeTest, RefusalsNameTheFileInOneLineAndLeaveNoOutput) {
   WriteWholeFile("random.ttf", random);
   std::filesystem::create_directory("directory.ttf");
   WriteWholeFile("font.fon", std::string(4096, '\x55'));
-  const std::vector<std::string> inputs = Files();
+  const std::vector<std::string> inputs = FontFiles();
 
   struct Case {
     std::vector<std::string> arguments;
@@ -232,7 +195,7 @@ TEST_F(ConvertFreeTypeTest, RefusalsNameTheFileInOneLineAndLeaveNoOutput) {
     ProgramResult run = Convert(c.arguments);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "kestrova: " + c.line + "\n");
-    EXPECT_EQ(Files(), inputs);
+    EXPECT_EQ(FontFiles(), inputs);
   }
 }
 
@@ -255,7 +218,7 @@ TEST_F(ConvertFreeTypeTest, ValuesThatAreNoNumberOrCodePageAreUsageMistakes) {
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "kestrova: " + message);
     EXPECT_NE(run.err.find("\nUsage: kestrova --convert"), std::string::npos);
   }
-  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(FontFiles().empty());
 }
 
 }  // namespace

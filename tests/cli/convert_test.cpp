@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/font_formats.h"
+#include "converter_run.h"
 #include "export/save_font.h"
 #include "scratch_directory.h"
 
@@ -29,40 +30,6 @@ namespace kestrova {
 namespace {
 
 constexpr std::string_view kUsageStart = "Usage: kestrova --convert INPUT OUTPUT";
-
-struct ProgramResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command line with its output captured in files outside the directory of fonts.
-ProgramResult RunShell(const std::string& command) {
-  std::string line = "(" + command + ") >../captured.out 2>../captured.err";
-  int status = std::system(line.c_str());
-  ProgramResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = ReadWholeFile("../captured.out");
-  result.err = ReadWholeFile("../captured.err");
-  return result;
-}
-
-std::string ConvertCommand(const std::vector<std::string>& arguments, const std::string& input) {
-  std::string command = Quoted(KESTROVA_BINARY) + " --convert";
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  if (!input.empty()) command += " <" + Quoted(input);
-  return command;
-}
-
-ProgramResult Convert(const std::vector<std::string>& arguments, const std::string& input = "") {
-  return RunShell(ConvertCommand(arguments, input));
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -105,15 +72,8 @@ std::vector<std::string> PillowGlyphs(const std::string& path) {
   return SplitLines(run.out);
 }
 
-// Fonts live in a subdirectory so that the captured output never counts as one of its files.
-class ConvertTest : public ScratchDirectoryTest {
+class ConvertTest : public FontsDirectoryTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directory("fonts");
-    std::filesystem::current_path("fonts");
-  }
-  void TearDown() override { std::filesystem::current_path(".."); }
-
   // Each conversion ends with status 1 and its one line, and leaves the directory as it was.
   template <typename Cases>
   void ExpectRefusedWithoutOutput(const Cases& cases) const {
@@ -126,14 +86,6 @@ class ConvertTest : public ScratchDirectoryTest {
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(FontFiles(), before);
     }
-  }
-
-  std::vector<std::string> FontFiles() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
   }
 };
 

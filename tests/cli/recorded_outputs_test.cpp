@@ -2,8 +2,6 @@
 // the release that handled only 8x8, 8x14 and 8x16: opening the cell to other shapes must not
 // move a single byte of what these shapes gave. A mismatch leaves the new output in
 // the temporary directory as NAME.actual for a diff.
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,25 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratch_directory.h"
+#include "converter_run.h"
 
 namespace kestrova {
 namespace {
 
 const std::filesystem::path kRecorded = RECORDED_DIR;
-
-std::string Quoted(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-int Convert(const std::vector<std::string>& arguments) {
-  std::string command = Quoted(KESTROVA_BINARY) + " --convert";
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  int status = std::system((command + " 2>/dev/null").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Every byte value appears in every table, at every row position.
 std::string EveryByteTable(int height) {
@@ -56,7 +41,8 @@ void ExpectRecordedOutputs(const std::string& input, const std::vector<Recorded>
     SCOPED_TRACE(output.name);
     std::vector<std::string> arguments = {input, output.name};
     arguments.insert(arguments.end(), output.options.begin(), output.options.end());
-    ASSERT_EQ(Convert(arguments), 0);
+    ProgramResult run = Convert(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string made = ReadWholeFile(output.name);
     std::string recorded = ReadWholeFile(kRecorded / output.name);
     if (made != recorded) {
@@ -67,8 +53,9 @@ void ExpectRecordedOutputs(const std::string& input, const std::vector<Recorded>
   }
 }
 
-TEST(RecordedOutputs, EveryFormatOfEveryEightWideShapeIsAsRecorded) {
-  ScratchDirectory scratch;
+using RecordedOutputs = FontsDirectoryTest;
+
+TEST_F(RecordedOutputs, EveryFormatOfEveryEightWideShapeIsAsRecorded) {
   for (int height : {8, 14, 16}) {
     std::string shape = "8x" + std::to_string(height);
     std::string input = shape + ".fon";
