@@ -30,16 +30,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[3];
-  for (char byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
-    hex += digits;
-  }
-  return hex;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -55,16 +55,6 @@ std::string TableOf(int height) {
   return table;
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[3];
-  for (char byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
-    hex += digits;
-  }
-  return hex;
-}
-
 // Pillow's reading of a BDF or PCF font: one line of hex rows per code, "-" where none.
 std::vector<std::string> PillowGlyphs(const std::string& path) {
   ProgramResult run = RunShell("/usr/bin/python3 " + Quoted(PILLOW_SCRIPT) + " " + Quoted(path));
@@ -461,11 +451,11 @@ TEST_F(ConvertTest, EveryBadShapeIsOneLineAndNoOutput) {
   ExpectRefusedWithoutOutput(cases);
 }
 
-// A BDF of 40,000 glyphs (about 5 MB, as fonts covering much of Unicode are) is read in full,
-// its codes 0 to 255 kept.
-TEST_F(ConvertTest, ALargeBdfKeepsItsFirstCodes) {
-  std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS 40000\n";
-  for (int code = 0; code < 40000; ++code) {
+// A BDF of `count` 16x16 glyphs, each row of glyph n holding n.
+std::string LargeBdf(int count) {
+  std::string bdf =
+      "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS " + std::to_string(count) + "\n";
+  for (int code = 0; code < count; ++code) {
     bdf += "STARTCHAR U" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
            "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
     char row[8];
@@ -474,6 +464,13 @@ TEST_F(ConvertTest, ALargeBdfKeepsItsFirstCodes) {
     bdf += "ENDCHAR\n";
   }
   bdf += "ENDFONT\n";
+  return bdf;
+}
+
+// A BDF of 40,000 glyphs (about 5 MB, as fonts covering much of Unicode are) is read in full,
+// its codes 0 to 255 kept.
+TEST_F(ConvertTest, ALargeBdfKeepsItsFirstCodes) {
+  std::string bdf = LargeBdf(40000);
   ASSERT_GT(bdf.size(), 5u << 20);
   WriteWholeFile("large.bdf", bdf);
   ProgramResult run = Convert({"large.bdf", "large.fon"});
@@ -489,16 +486,7 @@ TEST_F(ConvertTest, ALargeBdfKeepsItsFirstCodes) {
 // A BDF of 64,000 glyphs (10 MB, as Unifont's) from a file and through a pipe, and a plain PSF of
 // 65,536 32x32 glyphs (8 MB) likewise: each converts within 8 MB, its first 256 glyphs kept.
 TEST_F(ConvertTest, LargeFontsConvertWithinEightMegabytes) {
-  std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 16 16 0 -2\nCHARS 64000\n";
-  for (int code = 0; code < 64000; ++code) {
-    bdf += "STARTCHAR U" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
-           "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 16 0 -2\nBITMAP\n";
-    char row[8];
-    std::snprintf(row, sizeof row, "%04X\n", code & 0xFFFF);
-    for (int r = 0; r < 16; ++r) bdf += row;
-    bdf += "ENDCHAR\n";
-  }
-  bdf += "ENDFONT\n";
+  std::string bdf = LargeBdf(64000);
   ASSERT_GT(bdf.size(), 10u << 20);
   WriteWholeFile("large.bdf", bdf);
 

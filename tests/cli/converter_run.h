@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,17 @@ inline std::string ConvertCommand(const std::vector<std::string>& arguments,
 inline ProgramResult Convert(const std::vector<std::string>& arguments,
                              const std::string& input = "") {
   return RunShell(ConvertCommand(arguments, input));
+}
+
+// The bytes in upper-case hexadecimal, two digits each.
+inline std::string Hex(const std::string& bytes) {
+  std::string hex;
+  char digits[3];
+  for (char byte : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(byte));
+    hex += digits;
+  }
+  return hex;
 }
 
 class FontsDirectoryTest : public ::testing::Test {
