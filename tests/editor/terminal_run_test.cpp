@@ -1013,5 +1013,113 @@ TEST_F(TerminalRun, AnUntouchedFontFileIsSavedWithoutAQuestionInTwoWrites) {
                                       "write " + std::to_string(ReadWholeFile("f.inc").size())}));
 }
 
+// Linux console fonts, edited as they are. Debian's fonts come from console-setup-linux and kbd;
+// gzip, kbd's psfgettable and the Python reader next to the converter's tests are the oracles.
+const std::string kConsoleFonts = "/usr/share/consolefonts/";
+const std::string kPsfReader = PSF_GLYPHS_SCRIPT;
+
+// The bytes of a PSF file, inflated by gzip when it is compressed.
+std::string PlainPsf(const std::string& path) {
+  return RunCommand("gzip -dcf " + Quoted(path)).output;
+}
+
+bool IsGzipFile(const std::string& path) { return ReadWholeFile(path).starts_with("\x1f\x8b"); }
+
+// Where glyph 0 lies, read from the header the way the kernel does.
+std::size_t PsfFirstGlyph(const std::string& psf) {
+  if (psf.starts_with("\x36\x04")) return 4;
+  std::size_t offset = 0;
+  for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<std::uint8_t>(psf[8 + i]);
+  return offset;
+}
+
+std::string WithPsfPixelToggled(std::string psf, int width, int height, int code, int row,
+                                int column) {
+  const std::size_t at = PsfFirstGlyph(psf) + code * GlyphBytes(width, height) +
+                         static_cast<std::size_t>(row - 1) * RowBytes(width) + ColumnByte(column);
+  psf[at] = static_cast<char>(psf[at] ^ ColumnMask(column));
+  return psf;
+}
+
+// What kbd's psfgettable reads as the font's Unicode table; it takes plain files only.
+std::string UnicodeTableOf(const std::string& plainPsf) {
+  WriteWholeFile("table-probe.psf", plainPsf);
+  CommandResult table = RunCommand("psfgettable table-probe.psf");
+  std::filesystem::remove("table-probe.psf");
+  return table.status == 0 ? table.output : "psfgettable failed: " + table.output;
+}
+
+struct ConsoleFontCase {
+  std::string font;  // in /usr/share/consolefonts
+  bool compressed;   // kept compressed, or inflated to a plain .psf first
+  int width, height;
+  int screenHeight;
+};
+
+// Open, toggle two pixels of "A" with a save after each, leave. The file must be the original but
+// for those two pixels, glyphs past 255 and the Unicode table included; a plain file is written
+// in place, a compressed one replaced keeping its permissions. The second save asks nothing: the
+// font file it checks is the one the first save left.
+TEST_F(TerminalRun, ConsoleFontsAreEditedKeepingEverythingButTheGlyphs) {
+  if (RunCommand("psfgettable -V").output.find("kbd") == std::string::npos)
+    GTEST_SKIP() << "kbd is not installed";
+  const ConsoleFontCase cases[] = {
+      {"Lat15-VGA8.psf.gz", true, 8, 8, 25},
+      {"Lat15-VGA14.psf.gz", false, 8, 14, 25},
+      {"Arabic-VGA16.psf.gz", true, 8, 16, 25},  // PSF1 of 512 glyphs and a table
+      {"Arabic-VGA16.psf.gz", false, 8, 16, 25},
+      {"Lat15-Terminus12x6.psf.gz", false, 6, 12, 25},
+      {"Lat15-Terminus24x12.psf.gz", true, 12, 24, 33},
+      {"FullGreek-Terminus32x16.psf.gz", false, 16, 32, 41},  // PSF2 of 512 glyphs
+  };
+  for (const ConsoleFontCase& c : cases) {
+    SCOPED_TRACE(c.font + (c.compressed ? "" : " inflated"));
+    if (!std::filesystem::exists(kConsoleFonts + c.font)) GTEST_SKIP() << c.font << " missing";
+    ScratchDirectory perCase;
+    const std::string name = c.compressed ? "font.psf.gz" : "font.psf";
+    const std::string original = PlainPsf(kConsoleFonts + c.font);
+    if (c.compressed)
+      std::filesystem::copy_file(kConsoleFonts + c.font, name);
+    else
+      WriteWholeFile(name, original);
+    ::chmod(name.c_str(), 0640);
+    struct stat before {};
+    ::stat(name.c_str(), &before);
+
+    TmuxTerminal terminal(80, c.screenHeight, perCase.Path(), name + " A");
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    ASSERT_TRUE(terminal.WaitForText("Editing file \"" + name + "\"     Size: " + size));
+    terminal.Keys("DC F2");
+    ASSERT_TRUE(TmuxTerminal::WaitUntil([] { return std::filesystem::exists("font.inc"); }));
+    terminal.Keys("Right DC F2 F3");
+    ASSERT_EQ(terminal.WaitForExit(), 0) << terminal.Screen();
+
+    const std::string edited = WithPsfPixelToggled(
+        WithPsfPixelToggled(original, c.width, c.height, 'A', 1, 1), c.width, c.height, 'A', 1, 2);
+    const std::string saved = PlainPsf(name);
+    EXPECT_EQ(FirstDifference(saved, edited), "");
+    EXPECT_EQ(UnicodeTableOf(saved), UnicodeTableOf(original));
+    WriteWholeFile("expected.psf", edited);
+    CommandResult read = RunCommand("python3 " + Quoted(kPsfReader) + " " + name + " expected.psf");
+    ASSERT_EQ(read.status, 0) << read.output;
+    const std::string firstLine = read.output.substr(0, read.output.find('\n') + 1);
+    EXPECT_TRUE(firstLine.starts_with(std::to_string(c.width) + " " + std::to_string(c.height)));
+    EXPECT_EQ(read.output, firstLine + firstLine) << "the independent reader sees the same glyphs";
+
+    struct stat after {};
+    ::stat(name.c_str(), &after);
+    EXPECT_EQ(after.st_ino == before.st_ino, !c.compressed) << "in place only when plain";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(IsGzipFile(name), c.compressed);
+    const std::string table = edited.substr(PsfFirstGlyph(edited), TableSize(c.width, c.height));
+    EXPECT_EQ(FirstDifference(ReadWholeFile("font.inc"),
+                              FormatInclude(std::vector<std::uint8_t>(table.begin(), table.end()),
+                                            c.width, c.height, false)),
+              "");
+    EXPECT_EQ(perCase.Entries(), (std::vector<std::string>{"exit-status", "expected.psf",
+                                                           "font.inc", name, "tmux.conf"}));
+  }
+}
+
 }  // namespace
 }  // namespace kestrova
