@@ -1121,5 +1121,72 @@ TEST_F(TerminalRun, ConsoleFontsAreEditedKeepingEverythingButTheGlyphs) {
   }
 }
 
+// 4 + 4096 bytes is also the size of a raw 8x16 font with 4 bytes after it: the name and the
+// magic number make it a console font, whose glyphs start after the header.
+TEST_F(TerminalRun, APsf1Of4100BytesOpensAsAConsoleFontUnshifted) {
+  const std::string vga16 = kConsoleFonts + "Lat15-VGA16.psf.gz";
+  if (!std::filesystem::exists(vga16)) GTEST_SKIP() << vga16 << " missing";
+  std::string font = PlainPsf(vga16).substr(0, 4 + 4096);
+  font[2] = '\0';  // 256 glyphs, no Unicode table
+  WriteWholeFile("vga.psf", font);
+  TmuxTerminal terminal(80, 25, directory, "vga.psf A");
+  ASSERT_TRUE(terminal.WaitForText("Editing file \"vga.psf\"     Size: 8x16"));
+  // Row 3 of "A" as the file holds it.
+  EXPECT_TRUE(terminal.WaitForRow(
+      8, std::string(47, ' ') + GridLine(static_cast<std::uint8_t>(font[4 + 'A' * 16 + 2]))));
+  terminal.Keys("DC F2 F3");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("vga.psf"), WithPsfPixelToggled(font, 8, 16, 'A', 1, 1)),
+            "");
+}
+
+// A missing file with a console font's name is made as the converter makes a console font of
+// 256 blank glyphs: PSF2 with the code page 437 table.
+TEST_F(TerminalRun, ANewConsoleFontIsAPsf2OfBlankGlyphsWithItsTable) {
+  if (RunCommand("psfgettable -V").output.find("kbd") == std::string::npos)
+    GTEST_SKIP() << "kbd is not installed";
+  struct Case {
+    std::string arguments, name, promptKey;
+    int width, height;
+  };
+  const Case cases[] = {{"new.psf", "new.psf", "8", 8, 8},
+                        {"new.psf", "new.psf", "4", 8, 14},
+                        {"new.psf", "new.psf", "6", 8, 16},
+                        {"--width 12 new.psfu.gz", "new.psfu.gz", "6", 12, 16},
+                        {"--width 6 --height 12 new.psf.gz", "new.psf.gz", "", 6, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + " " + c.promptKey);
+    ScratchDirectory perCase;
+    TmuxTerminal terminal(80, 25, perCase.Path(), c.arguments);
+    if (!c.promptKey.empty()) {
+      ASSERT_TRUE(terminal.WaitForText("What size font do you want?"));
+      terminal.Text(c.promptKey);
+    }
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    ASSERT_TRUE(terminal.WaitForText("Editing file \"" + c.name + "\"     Size: " + size));
+    terminal.Keys("F3");
+    ASSERT_EQ(terminal.WaitForExit(), 0);
+
+    const std::string made = PlainPsf(c.name);
+    EXPECT_EQ(IsGzipFile(c.name), c.name.ends_with(".gz"));
+    ASSERT_TRUE(made.starts_with("\x72\xB5\x4A\x86")) << "PSF2";
+    WriteWholeFile("blank.fon", std::string(TableSize(c.width, c.height), '\0'));
+    CommandResult convert =
+        RunCommand(std::string(KESTROVA_BINARY) + " --convert blank.fon blank.psf --width " +
+                   std::to_string(c.width) + " --height " + std::to_string(c.height));
+    ASSERT_EQ(convert.status, 0) << convert.output;
+    EXPECT_EQ(FirstDifference(made, ReadWholeFile("blank.psf")), "");
+    const std::string table = UnicodeTableOf(made);
+    std::istringstream entries(table);
+    int codes = 0;
+    for (std::string line; std::getline(entries, line);) codes += line.starts_with("0x") ? 1 : 0;
+    EXPECT_EQ(codes, 256) << table;
+    EXPECT_NE(table.find("0x001\tU+263a"), std::string::npos) << "code page 437";
+    CommandResult read = RunCommand("python3 " + Quoted(kPsfReader) + " " + c.name);
+    EXPECT_EQ(read.output, size.substr(0, size.find('x')) + " " + std::to_string(c.height) + " " +
+                               std::string(2 * TableSize(c.width, c.height), '0') + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace kestrova
