@@ -114,8 +114,7 @@ ConsoleFontOpening TakeExisting(FontStore& font, Console& console, int fd,
     return ConsoleFontOpening::NotConsoleFont;
   }
   if (request.Given())
-    Refuse(console, font.fileName,
-           "--width and --height do not apply to a PSF font, whose header gives its shape");
+    Refuse(console, font.fileName, "--width and --height do not apply to a PSF font");
   const PsfGlyphPlace place = PlaceEditorCanHold(console, font.fileName, bytes.plain);
   TakeContainer(font, place, std::move(bytes.plain), bytes.compressed);
   const auto table = CurrentTable(font);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "edit_test_support.h"
+#include "font/file_error.h"
 #include "font/font_store.h"
 #include "format/include_format.h"
 
@@ -1185,6 +1186,152 @@ TEST_F(TerminalRun, ANewConsoleFontIsAPsf2OfBlankGlyphsWithItsTable) {
     CommandResult read = RunCommand("python3 " + Quoted(kPsfReader) + " " + c.name);
     EXPECT_EQ(read.output, size.substr(0, size.find('x')) + " " + std::to_string(c.height) + " " +
                                std::string(2 * TableSize(c.width, c.height), '0') + "\n");
+  }
+}
+
+// A PSF2 header for `count` glyphs of that cell, followed by `body`.
+std::string Psf2(int width, int height, std::uint32_t count, std::uint32_t glyphBytes,
+                 std::size_t bodyBytes) {
+  std::string header = "\x72\xB5\x4A\x86";
+  for (std::uint32_t field :
+       {0u, 32u, 0u, count, glyphBytes, std::uint32_t(height), std::uint32_t(width)})
+    for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>(field >> (8 * i) & 0xFF));
+  return header + std::string(bodyBytes, '\x55');
+}
+
+// What the editor cannot hold is refused before anything is drawn or written.
+TEST_F(TerminalRun, ConsoleFontsTheEditorCannotHoldAreRefusedTouchingNothing) {
+  const std::string vga16 = kConsoleFonts + "Lat15-VGA16.psf.gz";
+  if (!std::filesystem::exists(vga16)) GTEST_SKIP() << vga16 << " missing";
+  const std::string compressed = ReadWholeFile(vga16);
+  struct Case {
+    std::string name, bytes, arguments, reason;
+  };
+  const Case cases[] = {
+      {"wide.psf", Psf2(33, 16, 256, 16 * 5, 256 * 16 * 5), "wide.psf",
+       "its glyphs are 33x16; the editor takes cells from 1x1 to 32x32"},
+      {"tall.psfu", Psf2(8, 40, 256, 40, 256 * 40), "tall.psfu",
+       "its glyphs are 8x40; the editor takes cells from 1x1 to 32x32"},
+      {"sizes.psf", Psf2(12, 16, 256, 16, 256 * 32), "sizes.psf",
+       "PSF2 glyph size 16 at byte 20 does not match its width and height (32 bytes)"},
+      {"few.psf", Psf2(8, 8, 128, 8, 128 * 8), "few.psf",
+       "it holds 128 glyphs; the editor needs 256"},
+      {"short.psf", Psf2(8, 8, 256, 8, 256 * 8 - 1), "short.psf", "ends at byte 2079"},
+      {"cut.psf.gz", compressed.substr(0, compressed.size() / 2), "cut.psf.gz",
+       "gzip data ends early"},
+      {"vga.psf.gz", compressed, "--height 16 vga.psf.gz",
+       "--width and --height do not apply to a PSF font"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScratchDirectory perCase;
+    WriteWholeFile(c.name, c.bytes);
+    TmuxTerminal terminal(80, 25, perCase.Path(), c.arguments);
+    ASSERT_EQ(terminal.WaitForExit(), 1);
+    const std::string screen = terminal.Screen();
+    // A line longer than the screen goes on in the next row.
+    std::string line = Row(screen, 1);
+    int rows = 1;
+    while (Row(screen, rows).size() == 80) line += Row(screen, ++rows);
+    EXPECT_TRUE(line.starts_with("ERROR: " + c.name + ": ")) << screen;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << screen;
+    EXPECT_EQ(Row(screen, rows + 1), "") << "one line";
+    EXPECT_EQ(ReadWholeFile(c.name), c.bytes);
+    std::vector<std::string> entries{c.name, "exit-status", "tmux.conf"};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(perCase.Entries(), entries);
+  }
+}
+
+// The program on fonts/f.psf.gz, Debian's 8x8 console font, at "A".
+struct CompressedFontRun {
+  std::string font = ReadWholeFile(kConsoleFonts + "Lat15-VGA8.psf.gz");
+  std::unique_ptr<TmuxTerminal> terminal;
+
+  explicit CompressedFontRun(const std::filesystem::path& directory,
+                             const std::string& prefix = "") {
+    std::filesystem::create_directory(directory / "fonts");
+    WriteWholeFile(directory / "fonts/f.psf.gz", font);
+    ::chmod((directory / "fonts/f.psf.gz").c_str(), 0666);
+    terminal = std::make_unique<TmuxTerminal>(
+        80, 25, directory, "fonts/f.psf.gz A",
+        "stty -g > stty-before; " + prefix +
+            "PROGRAM; echo $? > status.part; stty -g > stty-after; mv status.part exit-status; "
+            "exec sleep 600");
+  }
+  bool Started() const { return terminal->WaitForText("View ASCII character  65 \"A\""); }
+  std::vector<std::string> FontsEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("fonts"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A compressed font is replaced whole; when the new file cannot be written the old one stays as
+// it was, nothing else is left behind, and the failure is reported as for a raw font. The
+// read-only directory needs a user without the right to write anywhere, so root runs the program
+// as nobody.
+TEST_F(TerminalRun, ACompressedFontThatCannotBeSavedIsLeftWhole) {
+  if (!std::filesystem::exists(kConsoleFonts + "Lat15-VGA8.psf.gz")) GTEST_SKIP();
+  struct Case {
+    std::string name, prefix, report;
+    bool readOnly;
+  };
+  const std::string asNobody =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  for (const Case& c : {Case{"full disk", "ulimit -f 1; ", "Disk Full", false},
+                        Case{"read-only directory", asNobody, "Access denied", true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory perCase;
+    ::chmod(perCase.Path().c_str(), 0777);
+    if (c.readOnly) {
+      std::filesystem::create_directory("fonts");
+      ::chmod("fonts", 0555);
+    }
+    CompressedFontRun run(perCase.Path(), c.prefix);
+    ASSERT_TRUE(run.Started());
+    run.terminal->Keys("DC F2");
+    ASSERT_EQ(run.terminal->WaitForExit(), kInOutErrorExitCode);
+    EXPECT_TRUE(run.terminal->WaitForText(c.report)) << run.terminal->Screen();
+    ::chmod("fonts", 0755);
+    EXPECT_EQ(ReadWholeFile("fonts/f.psf.gz"), run.font);
+    EXPECT_EQ(run.FontsEntries(), (std::vector<std::string>{"f.psf.gz"}));
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before"));
+  }
+}
+
+// The rescue of a console font is the whole font, uncompressed, under a name that opens as one,
+// beside a rescue already there.
+TEST_F(TerminalRun, AConsoleFontIsRescuedWholeUnderAConsoleFontsName) {
+  if (!std::filesystem::exists(kConsoleFonts + "Lat15-VGA8.psf.gz")) GTEST_SKIP();
+  for (bool earlierRescue : {false, true}) {
+    SCOPED_TRACE(earlierRescue);
+    ScratchDirectory perCase;
+    std::filesystem::create_directory("fonts");
+    if (earlierRescue) WriteWholeFile("fonts/f.save.psf", "the first rescue");
+    CompressedFontRun run(perCase.Path());
+    ASSERT_TRUE(run.Started());
+    const std::string before = run.terminal->Screen();
+    run.terminal->Keys("DC");
+    ASSERT_TRUE(run.terminal->WaitForChange(before));
+    ::kill(run.terminal->ProgramPid(), SIGHUP);
+    ASSERT_EQ(run.terminal->WaitForExit(), 129);
+    const std::string rescue = earlierRescue ? "fonts/f.save.1.psf" : "fonts/f.save.psf";
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes kept in \"" + rescue + "\""))
+        << run.terminal->Screen();
+    const std::string edited = WithPsfPixelToggled(PlainPsf("fonts/f.psf.gz"), 8, 8, 'A', 1, 1);
+    EXPECT_EQ(FirstDifference(ReadWholeFile(rescue), edited), "");
+    EXPECT_EQ(ReadWholeFile("fonts/f.psf.gz"), run.font);
+    EXPECT_EQ(ReadWholeFile("fonts/f.save.psf") == "the first rescue", earlierRescue);
+
+    // The rescue opens as a console font.
+    std::filesystem::remove("exit-status");
+    TmuxTerminal reopened(80, 25, perCase.Path(), rescue + " A");
+    EXPECT_TRUE(reopened.WaitForText("Editing file \"" + rescue + "\"     Size: 8x8"));
+    reopened.Keys("F3");
+    EXPECT_EQ(reopened.WaitForExit(), 0);
   }
 }
 
