@@ -1,6 +1,7 @@
 #include "editor/console_font_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,9 @@ struct ConsoleFontBytes {
 // refused: a file that is neither compressed nor a PSF follows the raw rules, whatever its name.
 bool ReadConsoleFont(Console& console, const std::string& fileName, int fd,
                      ConsoleFontBytes& font) {
+  // A FIFO or a device could keep the read waiting for ever; the raw rules take them by size.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
   std::string bytes = ReadUpTo(fd, kMaxInflatedBytes);
   font.compressed = IsGzip(bytes);
   if (!font.compressed && !HasPsfMagic(bytes)) return false;

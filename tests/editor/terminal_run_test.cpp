@@ -1086,6 +1086,9 @@ TEST_F(TerminalRun, ConsoleFontsAreEditedKeepingEverythingButTheGlyphs) {
     ::chmod(name.c_str(), 0640);
     struct stat before {};
     ::stat(name.c_str(), &before);
+    // Holds the original inode, so that no new file can be given its number.
+    ASSERT_EQ(::link(name.c_str(), "original"), 0);
+    const std::string originalFile = ReadWholeFile("original");
 
     TmuxTerminal terminal(80, c.screenHeight, perCase.Path(), name + " A");
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -1110,6 +1113,8 @@ TEST_F(TerminalRun, ConsoleFontsAreEditedKeepingEverythingButTheGlyphs) {
     struct stat after {};
     ::stat(name.c_str(), &after);
     EXPECT_EQ(after.st_ino == before.st_ino, !c.compressed) << "in place only when plain";
+    EXPECT_EQ(ReadWholeFile("original") == originalFile, c.compressed)
+        << "a compressed font is replaced, never written into";
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(IsGzipFile(name), c.compressed);
     const std::string table = edited.substr(PsfFirstGlyph(edited), TableSize(c.width, c.height));
@@ -1117,8 +1122,9 @@ TEST_F(TerminalRun, ConsoleFontsAreEditedKeepingEverythingButTheGlyphs) {
                               FormatInclude(std::vector<std::uint8_t>(table.begin(), table.end()),
                                             c.width, c.height, false)),
               "");
-    EXPECT_EQ(perCase.Entries(), (std::vector<std::string>{"exit-status", "expected.psf",
-                                                           "font.inc", name, "tmux.conf"}));
+    EXPECT_EQ(perCase.Entries(),
+              (std::vector<std::string>{"exit-status", "expected.psf", "font.inc", name, "original",
+                                        "tmux.conf"}));
   }
 }
 
