@@ -30,7 +30,10 @@ FontFileCheck CheckFontFileBeforeSave(Console& console, FontStore& font) {
   WriteText(console, std::string(kOverwriteQuestion.size(), ' '));
   if (!overwrite) return FontFileCheck::Cancelled;
   CloseFontFile(font.fontFile);
-  font.fontFile.fd = ReopenForOverwrite(font.fileName);
+  // A compressed font is saved by replacing the file whole, which leaves the other program's
+  // file as it is until the new one is complete.
+  if (font.container.kind != FontFileKind::CompressedConsole)
+    font.fontFile.fd = ReopenForOverwrite(font.fileName);
   return FontFileCheck::Overwrite;
 }
 

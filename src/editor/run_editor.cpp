@@ -4,6 +4,7 @@
 
 #include "console/key_decoder.h"
 #include "console/program_exit.h"
+#include "editor/console_font_file.h"
 #include "editor/edit_loop.h"
 #include "editor/editor_screen.h"
 #include "editor/font_file_check.h"
@@ -53,15 +54,34 @@ bool OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
 
 }  // namespace
 
-void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1,
-                      const ShapeRequest& request) {
-  if (LoadFont(font, console, argument1, request) == FontSource::Existing) return;
+namespace {
+
+// The first save of a font just created; when it fails, a font file it could not fill is
+// removed before the report.
+void SaveCreatedFont(Console& console, FontStore& font) {
   try {
     SaveFont(font, console, false);
   } catch (const InOutError&) {
     RemoveUnfilledFontFile(font);
     throw;
   }
+}
+
+}  // namespace
+
+void OpenOrCreateFont(Console& console, FontStore& font, std::string_view argument1,
+                      const ShapeRequest& request) {
+  switch (OpenConsoleFont(font, console, argument1, request)) {
+    case ConsoleFontOpening::Existing:
+      return;
+    case ConsoleFontOpening::Created:
+      SaveCreatedFont(console, font);
+      return;
+    case ConsoleFontOpening::NotConsoleFont:
+      break;
+  }
+  if (LoadFont(font, console, argument1, request) == FontSource::Existing) return;
+  SaveCreatedFont(console, font);
   ReadGlyphTable(font);
 }
 
@@ -88,6 +108,7 @@ int RunEditor(Console& console, FontStore& font, EditorState& editor, GlyphClipb
   editor.previewShown = false;
   ResetHistory(history);
   ZeroFill(font);
+  font.container = {};
 
   OpenOrCreateFont(console, font, argument1, request);
   const std::uint8_t startCode = StartCodeFrom(argument2, utf8Locale);

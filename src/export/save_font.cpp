@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "console/program_exit.h"
 #include "export/include_file_name.h"
+#include "export/replace_file.h"
+#include "font/file_error.h"
 #include "font/file_identity.h"
 #include "font/file_io.h"
+#include "format/gzip_stream.h"
 #include "format/include_format.h"
 
 namespace kestrova {
@@ -54,10 +58,57 @@ int CreateIncludeFile(Console& console, const std::string& name, int fontFd) {
   EndProgram(kIncludeNotCreatedExitCode);
 }
 
+off_t FileSize(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) FailInOut(FileErrorFromErrno(errno));
+  return status.st_size;
+}
+
+// In place, like a raw font: one write of the table where it lies. A file that no longer holds
+// the font around it (emptied to be written over after another program changed it) gets the
+// whole font.
+void WriteConsoleFont(FontStore& font) {
+  const off_t wholeSize = static_cast<off_t>(font.container.bytes.size());
+  if (FileSize(font.fontFile.fd) == wholeSize) {
+    WriteBlockAt(font.fontFile.fd, CurrentTable(font),
+                 static_cast<off_t>(font.container.tableOffset));
+    return;
+  }
+  const std::string whole = ContainerWithTable(font);
+  WriteBlockAt(font.fontFile.fd,
+               {reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size()}, 0);
+  TruncateBeyond(font.fontFile.fd, wholeSize);
+}
+
+// A compressed file cannot be changed in place: it is replaced whole, and the font file is the
+// new one from then on.
+void WriteCompressedConsoleFont(FontStore& font) {
+  GzipResult compressed = DeflateGzip(ContainerWithTable(font));
+  // zlib fails to deflate only when it cannot be had or has no memory.
+  if (!compressed.Ok()) FailInOut(FileErrorFromErrno(ENOMEM));
+  const int fd = ReplaceFileWith(font.fileName, compressed.bytes);
+  CloseFontFile(font.fontFile);
+  font.fontFile.fd = fd;
+}
+
+void WriteGlyphs(FontStore& font) {
+  switch (font.container.kind) {
+    case FontFileKind::Raw:
+      WriteBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+      return;
+    case FontFileKind::Console:
+      WriteConsoleFont(font);
+      return;
+    case FontFileKind::CompressedConsole:
+      WriteCompressedConsoleFont(font);
+      return;
+  }
+}
+
 }  // namespace
 
 void SaveFont(FontStore& font, Console& console, bool glcdMode) {
-  WriteBlockAt(font.fontFile.fd, CurrentTable(font), 0);
+  WriteGlyphs(font);
   font.fontFile.identity = IdentityOfOpenFile(font.fontFile.fd);
   font.modified = false;
   OwnedDescriptor include(

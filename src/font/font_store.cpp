@@ -56,4 +56,12 @@ void ClearPadBits(FontStore& font) {
 
 void ZeroFill(FontStore& font) { font.glyphs.fill(0); }
 
+std::string ContainerWithTable(const FontStore& font) {
+  std::string whole = font.container.bytes;
+  const auto table = CurrentTable(font);
+  whole.replace(font.container.tableOffset, table.size(),
+                reinterpret_cast<const char*>(table.data()), table.size());
+  return whole;
+}
+
 }  // namespace kestrova

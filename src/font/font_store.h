@@ -31,6 +31,18 @@ struct FontFile {
 // Closes the font file if it is open; a failing close is not reported.
 void CloseFontFile(FontFile& file);
 
+// How the glyph table sits in the font file. A raw font file is the table alone (and up to 255
+// bytes after it, never touched). A console font holds it among bytes of its own (a header,
+// more glyphs, a Unicode table), which a save must keep byte for byte; a compressed one can
+// only be written whole.
+enum class FontFileKind { Raw, Console, CompressedConsole };
+
+struct FontContainer {
+  FontFileKind kind = FontFileKind::Raw;
+  std::size_t tableOffset = 0;  // where glyph 0 lies in the (inflated) file
+  std::string bytes;            // the whole (inflated) file of a console font, as last saved
+};
+
 // The one in-memory copy of the font: 256 glyphs of `width` x `height` pixels in one table
 // large enough for the largest shape, so that editing never allocates. The glyphs lie
 // glyph-major from code 0, rows from the top, RowBytes(width) bytes a row, exactly as a raw
@@ -43,7 +55,11 @@ struct FontStore {
   bool modified = false;
   std::string fileName;
   FontFile fontFile;
+  FontContainer container;
 };
+
+// The whole file a console font is saved as: its bytes with the current glyph table in place.
+std::string ContainerWithTable(const FontStore& font);
 
 // The bytes of 256 glyphs of that shape: 2048, 3584 and 4096 for 8x8, 8x14 and 8x16.
 constexpr std::size_t TableSize(int width, int height) {

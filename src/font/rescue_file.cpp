@@ -100,14 +100,15 @@ Naming LinkUnnamed(int fd, const std::string& final) {
 
 // Gives the complete file the first free rescue name through `name`.
 template <typename GiveName>
-RescueResult NameRescue(std::string_view fontFileName, GiveName name) {
+RescueResult NameRescue(std::string_view fontFileName, std::string_view nameEnding, GiveName name) {
   const std::size_t longest = LongestNameIn(DirectoryOf(fontFileName));
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
-    std::string candidate = RescueFileName(fontFileName, attempt, longest);
+    std::string candidate = RescueFileName(fontFileName, attempt, longest, nameEnding);
     Naming naming = name(candidate);
     if (naming == Naming::Named) {
       SyncDirectoryOf(candidate);
-      return {candidate, 0, candidate != RescueFileName(fontFileName, attempt, SIZE_MAX)};
+      return {candidate, 0,
+              candidate != RescueFileName(fontFileName, attempt, SIZE_MAX, nameEnding)};
     }
     if (naming == Naming::Failed) break;
   }
@@ -121,9 +122,11 @@ bool UnnamedFilesUnsupported(int error) {
 
 }  // namespace
 
-std::string RescueFileName(std::string_view fontFileName, int attempt, std::size_t longestName) {
+std::string RescueFileName(std::string_view fontFileName, int attempt, std::size_t longestName,
+                           std::string_view nameEnding) {
   std::string ending = ".save";
   if (attempt > 0) ending += "." + std::to_string(attempt);
+  ending += nameEnding;
   const std::string directory = DirectoryPrefix(fontFileName);
   std::string_view base = fontFileName.substr(directory.size());
   if (base.size() + ending.size() > longestName) {
@@ -136,14 +139,14 @@ std::string RescueFileName(std::string_view fontFileName, int attempt, std::size
 }
 
 RescueResult WriteRescueFileBy(RescueWay way, std::string_view fontFileName,
-                               std::span<const std::uint8_t> glyphs) {
+                               std::span<const std::uint8_t> glyphs, std::string_view nameEnding) {
   if (way == RescueWay::UnnamedFile) {
     int fd = ::open(DirectoryOf(fontFileName).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) return {{}, errno};
     RescueResult rescue{{}, errno};
     if (Fill(fd, glyphs))
-      rescue =
-          NameRescue(fontFileName, [fd](const std::string& name) { return LinkUnnamed(fd, name); });
+      rescue = NameRescue(fontFileName, nameEnding,
+                          [fd](const std::string& name) { return LinkUnnamed(fd, name); });
     else
       rescue.error = errno;
     ::close(fd);
@@ -154,7 +157,7 @@ RescueResult WriteRescueFileBy(RescueWay way, std::string_view fontFileName,
   if (fd < 0) return {{}, errno};
   RescueResult rescue{{}, 0};
   if (FillAndClose(fd, glyphs))
-    rescue = NameRescue(fontFileName, [&temporary](const std::string& name) {
+    rescue = NameRescue(fontFileName, nameEnding, [&temporary](const std::string& name) {
       return NameWithoutReplacing(temporary, name);
     });
   else
@@ -163,10 +166,11 @@ RescueResult WriteRescueFileBy(RescueWay way, std::string_view fontFileName,
   return rescue;
 }
 
-RescueResult WriteRescueFile(std::string_view fontFileName, std::span<const std::uint8_t> glyphs) {
-  RescueResult rescue = WriteRescueFileBy(RescueWay::UnnamedFile, fontFileName, glyphs);
+RescueResult WriteRescueFile(std::string_view fontFileName, std::span<const std::uint8_t> glyphs,
+                             std::string_view nameEnding) {
+  RescueResult rescue = WriteRescueFileBy(RescueWay::UnnamedFile, fontFileName, glyphs, nameEnding);
   if (!rescue.fileName.empty() || !UnnamedFilesUnsupported(rescue.error)) return rescue;
-  return WriteRescueFileBy(RescueWay::TemporaryName, fontFileName, glyphs);
+  return WriteRescueFileBy(RescueWay::TemporaryName, fontFileName, glyphs, nameEnding);
 }
 
 }  // namespace kestrova

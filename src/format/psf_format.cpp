@@ -399,4 +399,24 @@ std::string FormatPsf(const BitmapFont& fitted, CodePage codePage) {
   return out;
 }
 
+bool HasPsfMagic(std::string_view plain) {
+  return plain.starts_with(kPsf1Magic) || plain.starts_with(kPsf2Magic);
+}
+
+PsfGlyphPlace LocatePsfGlyphs(std::string_view plain) {
+  PsfGlyphPlace place;
+  ReadResult read = ParsePlainPsf(plain, plain.size(), "", {});
+  if (!read.Ok()) {
+    place.error = read.error;
+    return place;
+  }
+  const PsfLayout layout =
+      plain.starts_with(kPsf2Magic) ? ReadPsf2Header(plain, plain.size()) : ReadPsf1Header(plain);
+  place.width = layout.width;
+  place.height = layout.height;
+  place.glyphCount = layout.glyphCount;
+  place.firstGlyph = layout.firstGlyph;
+  return place;
+}
+
 }  // namespace kestrova

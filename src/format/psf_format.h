@@ -51,4 +51,20 @@ ReadResult ParsePsfStart(std::string_view start, std::size_t size, std::string_v
 // (gzip_stream.h) for a .psf.gz.
 std::string FormatPsf(const BitmapFont& fitted, CodePage codePage);
 
+// Whether plain (not compressed) bytes start with a PSF1 or PSF2 magic number.
+bool HasPsfMagic(std::string_view plain);
+
+// Where the glyphs of a whole plain PSF file lie, so that they can be rewritten in place with
+// every other byte of the file kept; `error` is ParsePsf's line for a file it refuses.
+struct PsfGlyphPlace {
+  int width = 0;
+  int height = 0;
+  std::size_t glyphCount = 0;
+  std::size_t firstGlyph = 0;  // the byte offset of glyph 0
+  std::string error;
+
+  bool Ok() const { return error.empty(); }
+};
+PsfGlyphPlace LocatePsfGlyphs(std::string_view plain);
+
 }  // namespace kestrova

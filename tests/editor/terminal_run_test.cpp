@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "edit_test_support.h"
+#include "font/file_error.h"
 #include "font/font_store.h"
 #include "format/include_format.h"
 
@@ -1011,6 +1012,333 @@ TEST_F(TerminalRun, AnUntouchedFontFileIsSavedWithoutAQuestionInTwoWrites) {
   EXPECT_EQ(fileWrites,
             (std::vector<std::string>{"pwrite64 2048",
                                       "write " + std::to_string(ReadWholeFile("f.inc").size())}));
+}
+
+// Linux console fonts, edited as they are. Debian's fonts come from console-setup-linux and kbd;
+// gzip, kbd's psfgettable and the Python reader next to the converter's tests are the oracles.
+const std::string kConsoleFonts = "/usr/share/consolefonts/";
+const std::string kPsfReader = PSF_GLYPHS_SCRIPT;
+
+// The bytes of a PSF file, inflated by gzip when it is compressed.
+std::string PlainPsf(const std::string& path) {
+  return RunCommand("gzip -dcf " + Quoted(path)).output;
+}
+
+bool IsGzipFile(const std::string& path) { return ReadWholeFile(path).starts_with("\x1f\x8b"); }
+
+// Where glyph 0 lies, read from the header the way the kernel does.
+std::size_t PsfFirstGlyph(const std::string& psf) {
+  if (psf.starts_with("\x36\x04")) return 4;
+  std::size_t offset = 0;
+  for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<std::uint8_t>(psf[8 + i]);
+  return offset;
+}
+
+std::string WithPsfPixelToggled(std::string psf, int width, int height, int code, int row,
+                                int column) {
+  const std::size_t at = PsfFirstGlyph(psf) + code * GlyphBytes(width, height) +
+                         static_cast<std::size_t>(row - 1) * RowBytes(width) + ColumnByte(column);
+  psf[at] = static_cast<char>(psf[at] ^ ColumnMask(column));
+  return psf;
+}
+
+// What kbd's psfgettable reads as the font's Unicode table; it takes plain files only.
+std::string UnicodeTableOf(const std::string& plainPsf) {
+  WriteWholeFile("table-probe.psf", plainPsf);
+  CommandResult table = RunCommand("psfgettable table-probe.psf");
+  std::filesystem::remove("table-probe.psf");
+  return table.status == 0 ? table.output : "psfgettable failed: " + table.output;
+}
+
+struct ConsoleFontCase {
+  std::string font;  // in /usr/share/consolefonts
+  bool compressed;   // kept compressed, or inflated to a plain .psf first
+  int width, height;
+  int screenHeight;
+};
+
+// Open, toggle two pixels of "A" with a save after each, leave. The file must be the original but
+// for those two pixels, glyphs past 255 and the Unicode table included; a plain file is written
+// in place, a compressed one replaced keeping its permissions. The second save asks nothing: the
+// font file it checks is the one the first save left.
+TEST_F(TerminalRun, ConsoleFontsAreEditedKeepingEverythingButTheGlyphs) {
+  if (RunCommand("psfgettable -V").output.find("kbd") == std::string::npos)
+    GTEST_SKIP() << "kbd is not installed";
+  const ConsoleFontCase cases[] = {
+      {"Lat15-VGA8.psf.gz", true, 8, 8, 25},
+      {"Lat15-VGA14.psf.gz", false, 8, 14, 25},
+      {"Arabic-VGA16.psf.gz", true, 8, 16, 25},  // PSF1 of 512 glyphs and a table
+      {"Arabic-VGA16.psf.gz", false, 8, 16, 25},
+      {"Lat15-Terminus12x6.psf.gz", false, 6, 12, 25},
+      {"Lat15-Terminus24x12.psf.gz", true, 12, 24, 33},
+      {"FullGreek-Terminus32x16.psf.gz", false, 16, 32, 41},  // PSF2 of 512 glyphs
+  };
+  for (const ConsoleFontCase& c : cases) {
+    SCOPED_TRACE(c.font + (c.compressed ? "" : " inflated"));
+    if (!std::filesystem::exists(kConsoleFonts + c.font)) GTEST_SKIP() << c.font << " missing";
+    ScratchDirectory perCase;
+    const std::string name = c.compressed ? "font.psf.gz" : "font.psf";
+    const std::string original = PlainPsf(kConsoleFonts + c.font);
+    if (c.compressed)
+      std::filesystem::copy_file(kConsoleFonts + c.font, name);
+    else
+      WriteWholeFile(name, original);
+    ::chmod(name.c_str(), 0640);
+    struct stat before {};
+    ::stat(name.c_str(), &before);
+    // Holds the original inode, so that no new file can be given its number.
+    ASSERT_EQ(::link(name.c_str(), "original"), 0);
+    const std::string originalFile = ReadWholeFile("original");
+
+    TmuxTerminal terminal(80, c.screenHeight, perCase.Path(), name + " A");
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    ASSERT_TRUE(terminal.WaitForText("Editing file \"" + name + "\"     Size: " + size));
+    terminal.Keys("DC F2");
+    ASSERT_TRUE(TmuxTerminal::WaitUntil([] { return std::filesystem::exists("font.inc"); }));
+    terminal.Keys("Right DC F2 F3");
+    ASSERT_EQ(terminal.WaitForExit(), 0) << terminal.Screen();
+
+    const std::string edited = WithPsfPixelToggled(
+        WithPsfPixelToggled(original, c.width, c.height, 'A', 1, 1), c.width, c.height, 'A', 1, 2);
+    const std::string saved = PlainPsf(name);
+    EXPECT_EQ(FirstDifference(saved, edited), "");
+    EXPECT_EQ(UnicodeTableOf(saved), UnicodeTableOf(original));
+    WriteWholeFile("expected.psf", edited);
+    CommandResult read = RunCommand("python3 " + Quoted(kPsfReader) + " " + name + " expected.psf");
+    ASSERT_EQ(read.status, 0) << read.output;
+    const std::string firstLine = read.output.substr(0, read.output.find('\n') + 1);
+    EXPECT_TRUE(firstLine.starts_with(std::to_string(c.width) + " " + std::to_string(c.height)));
+    EXPECT_EQ(read.output, firstLine + firstLine) << "the independent reader sees the same glyphs";
+
+    struct stat after {};
+    ::stat(name.c_str(), &after);
+    EXPECT_EQ(after.st_ino == before.st_ino, !c.compressed) << "in place only when plain";
+    EXPECT_EQ(ReadWholeFile("original") == originalFile, c.compressed)
+        << "a compressed font is replaced, never written into";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(IsGzipFile(name), c.compressed);
+    const std::string table = edited.substr(PsfFirstGlyph(edited), TableSize(c.width, c.height));
+    EXPECT_EQ(FirstDifference(ReadWholeFile("font.inc"),
+                              FormatInclude(std::vector<std::uint8_t>(table.begin(), table.end()),
+                                            c.width, c.height, false)),
+              "");
+    EXPECT_EQ(perCase.Entries(),
+              (std::vector<std::string>{"exit-status", "expected.psf", "font.inc", name, "original",
+                                        "tmux.conf"}));
+  }
+}
+
+// 4 + 4096 bytes is also the size of a raw 8x16 font with 4 bytes after it: the name and the
+// magic number make it a console font, whose glyphs start after the header.
+TEST_F(TerminalRun, APsf1Of4100BytesOpensAsAConsoleFontUnshifted) {
+  const std::string vga16 = kConsoleFonts + "Lat15-VGA16.psf.gz";
+  if (!std::filesystem::exists(vga16)) GTEST_SKIP() << vga16 << " missing";
+  std::string font = PlainPsf(vga16).substr(0, 4 + 4096);
+  font[2] = '\0';  // 256 glyphs, no Unicode table
+  WriteWholeFile("vga.psf", font);
+  TmuxTerminal terminal(80, 25, directory, "vga.psf A");
+  ASSERT_TRUE(terminal.WaitForText("Editing file \"vga.psf\"     Size: 8x16"));
+  // Row 3 of "A" as the file holds it.
+  EXPECT_TRUE(terminal.WaitForRow(
+      8, std::string(47, ' ') + GridLine(static_cast<std::uint8_t>(font[4 + 'A' * 16 + 2]))));
+  terminal.Keys("DC F2 F3");
+  ASSERT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(FirstDifference(ReadWholeFile("vga.psf"), WithPsfPixelToggled(font, 8, 16, 'A', 1, 1)),
+            "");
+}
+
+// A missing file with a console font's name is made as the converter makes a console font of
+// 256 blank glyphs: PSF2 with the code page 437 table.
+TEST_F(TerminalRun, ANewConsoleFontIsAPsf2OfBlankGlyphsWithItsTable) {
+  if (RunCommand("psfgettable -V").output.find("kbd") == std::string::npos)
+    GTEST_SKIP() << "kbd is not installed";
+  struct Case {
+    std::string arguments, name, promptKey;
+    int width, height;
+  };
+  const Case cases[] = {{"new.psf", "new.psf", "8", 8, 8},
+                        {"new.psf", "new.psf", "4", 8, 14},
+                        {"new.psf", "new.psf", "6", 8, 16},
+                        {"--width 12 new.psfu.gz", "new.psfu.gz", "6", 12, 16},
+                        {"--width 6 --height 12 new.psf.gz", "new.psf.gz", "", 6, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + " " + c.promptKey);
+    ScratchDirectory perCase;
+    TmuxTerminal terminal(80, 25, perCase.Path(), c.arguments);
+    if (!c.promptKey.empty()) {
+      ASSERT_TRUE(terminal.WaitForText("What size font do you want?"));
+      terminal.Text(c.promptKey);
+    }
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    ASSERT_TRUE(terminal.WaitForText("Editing file \"" + c.name + "\"     Size: " + size));
+    terminal.Keys("F3");
+    ASSERT_EQ(terminal.WaitForExit(), 0);
+
+    const std::string made = PlainPsf(c.name);
+    EXPECT_EQ(IsGzipFile(c.name), c.name.ends_with(".gz"));
+    ASSERT_TRUE(made.starts_with("\x72\xB5\x4A\x86")) << "PSF2";
+    WriteWholeFile("blank.fon", std::string(TableSize(c.width, c.height), '\0'));
+    CommandResult convert =
+        RunCommand(std::string(KESTROVA_BINARY) + " --convert blank.fon blank.psf --width " +
+                   std::to_string(c.width) + " --height " + std::to_string(c.height));
+    ASSERT_EQ(convert.status, 0) << convert.output;
+    EXPECT_EQ(FirstDifference(made, ReadWholeFile("blank.psf")), "");
+    const std::string table = UnicodeTableOf(made);
+    std::istringstream entries(table);
+    int codes = 0;
+    for (std::string line; std::getline(entries, line);) codes += line.starts_with("0x") ? 1 : 0;
+    EXPECT_EQ(codes, 256) << table;
+    EXPECT_NE(table.find("0x001\tU+263a"), std::string::npos) << "code page 437";
+    CommandResult read = RunCommand("python3 " + Quoted(kPsfReader) + " " + c.name);
+    EXPECT_EQ(read.output, size.substr(0, size.find('x')) + " " + std::to_string(c.height) + " " +
+                               std::string(2 * TableSize(c.width, c.height), '0') + "\n");
+  }
+}
+
+// A PSF2 header for `count` glyphs of that cell, followed by `body`.
+std::string Psf2(int width, int height, std::uint32_t count, std::uint32_t glyphBytes,
+                 std::size_t bodyBytes) {
+  std::string header = "\x72\xB5\x4A\x86";
+  for (std::uint32_t field :
+       {0u, 32u, 0u, count, glyphBytes, std::uint32_t(height), std::uint32_t(width)})
+    for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>(field >> (8 * i) & 0xFF));
+  return header + std::string(bodyBytes, '\x55');
+}
+
+// What the editor cannot hold is refused before anything is drawn or written.
+TEST_F(TerminalRun, ConsoleFontsTheEditorCannotHoldAreRefusedTouchingNothing) {
+  const std::string vga16 = kConsoleFonts + "Lat15-VGA16.psf.gz";
+  if (!std::filesystem::exists(vga16)) GTEST_SKIP() << vga16 << " missing";
+  const std::string compressed = ReadWholeFile(vga16);
+  struct Case {
+    std::string name, bytes, arguments, reason;
+  };
+  const Case cases[] = {
+      {"wide.psf", Psf2(33, 16, 256, 16 * 5, 256 * 16 * 5), "wide.psf",
+       "its glyphs are 33x16; the editor takes cells from 1x1 to 32x32"},
+      {"tall.psfu", Psf2(8, 40, 256, 40, 256 * 40), "tall.psfu",
+       "its glyphs are 8x40; the editor takes cells from 1x1 to 32x32"},
+      {"sizes.psf", Psf2(12, 16, 256, 16, 256 * 32), "sizes.psf",
+       "PSF2 glyph size 16 at byte 20 does not match its width and height (32 bytes)"},
+      {"few.psf", Psf2(8, 8, 128, 8, 128 * 8), "few.psf",
+       "it holds 128 glyphs; the editor needs 256"},
+      {"short.psf", Psf2(8, 8, 256, 8, 256 * 8 - 1), "short.psf", "ends at byte 2079"},
+      {"cut.psf.gz", compressed.substr(0, compressed.size() / 2), "cut.psf.gz",
+       "gzip data ends early"},
+      {"vga.psf.gz", compressed, "--height 16 vga.psf.gz",
+       "--width and --height do not apply to a PSF font"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ScratchDirectory perCase;
+    WriteWholeFile(c.name, c.bytes);
+    TmuxTerminal terminal(80, 25, perCase.Path(), c.arguments);
+    ASSERT_EQ(terminal.WaitForExit(), 1);
+    const std::string screen = terminal.Screen();
+    // A line longer than the screen goes on in the next row.
+    std::string line = Row(screen, 1);
+    int rows = 1;
+    while (Row(screen, rows).size() == 80) line += Row(screen, ++rows);
+    EXPECT_TRUE(line.starts_with("ERROR: " + c.name + ": ")) << screen;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << screen;
+    EXPECT_EQ(Row(screen, rows + 1), "") << "one line";
+    EXPECT_EQ(ReadWholeFile(c.name), c.bytes);
+    std::vector<std::string> entries{c.name, "exit-status", "tmux.conf"};
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(perCase.Entries(), entries);
+  }
+}
+
+// The program on fonts/f.psf.gz, Debian's 8x8 console font, at "A".
+struct CompressedFontRun {
+  std::string font = ReadWholeFile(kConsoleFonts + "Lat15-VGA8.psf.gz");
+  std::unique_ptr<TmuxTerminal> terminal;
+
+  explicit CompressedFontRun(const std::filesystem::path& directory,
+                             const std::string& prefix = "") {
+    std::filesystem::create_directory(directory / "fonts");
+    WriteWholeFile(directory / "fonts/f.psf.gz", font);
+    ::chmod((directory / "fonts/f.psf.gz").c_str(), 0666);
+    terminal = std::make_unique<TmuxTerminal>(
+        80, 25, directory, "fonts/f.psf.gz A",
+        "stty -g > stty-before; " + prefix +
+            "PROGRAM; echo $? > status.part; stty -g > stty-after; mv status.part exit-status; "
+            "exec sleep 600");
+  }
+  bool Started() const { return terminal->WaitForText("View ASCII character  65 \"A\""); }
+  std::vector<std::string> FontsEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("fonts"))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A compressed font is replaced whole; when the new file cannot be written the old one stays as
+// it was, nothing else is left behind, and the failure is reported as for a raw font. The
+// read-only directory needs a user without the right to write anywhere, so root runs the program
+// as nobody.
+TEST_F(TerminalRun, ACompressedFontThatCannotBeSavedIsLeftWhole) {
+  if (!std::filesystem::exists(kConsoleFonts + "Lat15-VGA8.psf.gz")) GTEST_SKIP();
+  struct Case {
+    std::string name, prefix, report;
+    bool readOnly;
+  };
+  const std::string asNobody =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  for (const Case& c : {Case{"full disk", "ulimit -f 1; ", "Disk Full", false},
+                        Case{"read-only directory", asNobody, "Access denied", true}}) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory perCase;
+    ::chmod(perCase.Path().c_str(), 0777);
+    if (c.readOnly) {
+      std::filesystem::create_directory("fonts");
+      ::chmod("fonts", 0555);
+    }
+    CompressedFontRun run(perCase.Path(), c.prefix);
+    ASSERT_TRUE(run.Started());
+    run.terminal->Keys("DC F2");
+    ASSERT_EQ(run.terminal->WaitForExit(), kInOutErrorExitCode);
+    EXPECT_TRUE(run.terminal->WaitForText(c.report)) << run.terminal->Screen();
+    ::chmod("fonts", 0755);
+    EXPECT_EQ(ReadWholeFile("fonts/f.psf.gz"), run.font);
+    EXPECT_EQ(run.FontsEntries(), (std::vector<std::string>{"f.psf.gz"}));
+    EXPECT_EQ(ReadWholeFile("stty-after"), ReadWholeFile("stty-before"));
+  }
+}
+
+// The rescue of a console font is the whole font, uncompressed, under a name that opens as one,
+// beside a rescue already there.
+TEST_F(TerminalRun, AConsoleFontIsRescuedWholeUnderAConsoleFontsName) {
+  if (!std::filesystem::exists(kConsoleFonts + "Lat15-VGA8.psf.gz")) GTEST_SKIP();
+  for (bool earlierRescue : {false, true}) {
+    SCOPED_TRACE(earlierRescue);
+    ScratchDirectory perCase;
+    std::filesystem::create_directory("fonts");
+    if (earlierRescue) WriteWholeFile("fonts/f.save.psf", "the first rescue");
+    CompressedFontRun run(perCase.Path());
+    ASSERT_TRUE(run.Started());
+    const std::string before = run.terminal->Screen();
+    run.terminal->Keys("DC");
+    ASSERT_TRUE(run.terminal->WaitForChange(before));
+    ::kill(run.terminal->ProgramPid(), SIGHUP);
+    ASSERT_EQ(run.terminal->WaitForExit(), 129);
+    const std::string rescue = earlierRescue ? "fonts/f.save.1.psf" : "fonts/f.save.psf";
+    EXPECT_TRUE(run.terminal->WaitForText("kestrova: unsaved changes kept in \"" + rescue + "\""))
+        << run.terminal->Screen();
+    const std::string edited = WithPsfPixelToggled(PlainPsf("fonts/f.psf.gz"), 8, 8, 'A', 1, 1);
+    EXPECT_EQ(FirstDifference(ReadWholeFile(rescue), edited), "");
+    EXPECT_EQ(ReadWholeFile("fonts/f.psf.gz"), run.font);
+    EXPECT_EQ(ReadWholeFile("fonts/f.save.psf") == "the first rescue", earlierRescue);
+
+    // The rescue opens as a console font.
+    std::filesystem::remove("exit-status");
+    TmuxTerminal reopened(80, 25, perCase.Path(), rescue + " A");
+    EXPECT_TRUE(reopened.WaitForText("Editing file \"" + rescue + "\"     Size: 8x8"));
+    reopened.Keys("F3");
+    EXPECT_EQ(reopened.WaitForExit(), 0);
+  }
 }
 
 }  // namespace

@@ -121,6 +121,22 @@ TEST(RescueFile, ANameTooLongForSaveIsCutShortBeforeIt) {
     EXPECT_EQ(RescueFileName(c.font, c.attempt, 255), c.expected) << c.font.size();
 }
 
+// A file opened by its ending keeps it after ".save", and the cut makes room for it too.
+TEST(RescueFile, AnEndingFollowsTheSaveAndItsNumber) {
+  struct Case {
+    std::string stem;
+    int attempt;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"fonts/x", 0, "fonts/x.save.psf"},
+      {"fonts/x", 2, "fonts/x.save.2.psf"},
+      {std::string(252, 'x'), 0, std::string(246, 'x') + ".save.psf"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RescueFileName(c.stem, c.attempt, 255, ".psf"), c.expected) << c.stem.size();
+}
+
 // A font name of 252 bytes is within the limit of 255, but a temporary name beside it is not,
 // and neither is "NAME.save"; one of 246 leaves room for "NAME.save" alone.
 TEST(RescueFile, BothWaysKeepTheGlyphsOfAFontWithALongName) {

@@ -1,6 +1,7 @@
 // Any bytes as a PSF file, as they are and (when the first byte is odd) gzip-compressed so that
 // they reach the PSF reader through zlib: a font read is well formed and writes back to itself,
-// its Unicode table included, and anything else is one line of refusal.
+// its Unicode table included, and anything else is one line of refusal. The place of the glyphs
+// in a plain file is checked too.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -40,11 +41,29 @@ void CheckRead(const ReadResult& read) {
           (code < font.unicode->size() ? (*font.unicode)[code] : kestrova::UnicodeEntry{}));
 }
 
+// The place the editor writes glyphs back to lies inside the file, and is found exactly when the
+// reader takes the plain file.
+void CheckGlyphPlace(std::string_view bytes) {
+  const kestrova::PsfGlyphPlace place = kestrova::LocatePsfGlyphs(bytes);
+  const ReadResult read = kestrova::ParsePsf(bytes);
+  if (kestrova::IsGzip(bytes)) {
+    Check(!place.Ok());
+    return;
+  }
+  Check(place.Ok() == read.Ok());
+  if (!place.Ok()) return;
+  Check(place.width == read.font.width && place.height == read.font.height);
+  const std::size_t glyphBytes =
+      static_cast<std::size_t>(place.height) * kestrova::RowBytes(place.width);
+  Check(place.firstGlyph + place.glyphCount * glyphBytes <= bytes.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckRead(kestrova::ParsePsf(bytes));
+  CheckGlyphPlace(bytes);
   if (size > 0 && (data[0] & 1) != 0) {
     kestrova::GzipResult compressed = kestrova::DeflateGzip(bytes.substr(1));
     Check(compressed.Ok());
