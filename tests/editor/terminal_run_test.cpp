@@ -992,8 +992,11 @@ TEST_F(TerminalRun, ASecondEditorsSaveIsNoticed) {
 TEST_F(TerminalRun, AnUntouchedFontFileIsSavedWithoutAQuestionInTwoWrites) {
   if (RunCommand("strace -V").status != 0) GTEST_SKIP() << "strace is not installed";
   RescueRun run;
+  // LeakSanitizer cannot run under ptrace, and would end a sanitized build with status 1; -y
+  // names each descriptor's file, so that only the writes to the two files count.
   run.Start(directory, kModesScript,
-            "strace -o trace -e trace=pwrite64,write,pwritev,writev,ftruncate ");
+            "env ASAN_OPTIONS=detect_leaks=0 strace -y -o trace -e "
+            "trace=pwrite64,write,pwritev,writev,ftruncate ");
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.Press("DC"));
   run.terminal->Keys("F2 F3");
@@ -1006,8 +1009,7 @@ TEST_F(TerminalRun, AnUntouchedFontFileIsSavedWithoutAQuestionInTwoWrites) {
   std::vector<std::string> fileWrites;
   std::istringstream trace(ReadWholeFile("trace"));
   for (std::string line; std::getline(trace, line);)
-    if (line.starts_with("pwrite") || line.starts_with("ftruncate") ||
-        (line.starts_with("write") && !line.starts_with("write(1,")))
+    if (line.find("/f.fon>") != std::string::npos || line.find("/f.inc>") != std::string::npos)
       fileWrites.push_back(line.substr(0, line.find('(')) + " " + line.substr(line.rfind('=') + 2));
   EXPECT_EQ(fileWrites,
             (std::vector<std::string>{"pwrite64 2048",
