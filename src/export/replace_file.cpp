@@ -14,12 +14,6 @@ namespace kestrova {
 
 namespace {
 
-// "dir/" of "dir/x.psf.gz", "" of "x.psf.gz".
-std::string DirectoryPrefix(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 // The old file's permissions and owner; a new file gets what the user's mask allows.
 void TakeAttributesOf(const std::string& name, int fd) {
   struct stat old {};
@@ -33,15 +27,6 @@ void TakeAttributesOf(const std::string& name, int fd) {
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-}
-
-// The rename itself reaches the disk; a directory that cannot be synced still holds a whole file.
-void SyncDirectoryOf(const std::string& name) {
-  const std::string prefix = DirectoryPrefix(name);
-  int fd = ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 [[noreturn]] void FailRemoving(const std::string& temporary, int fd, int code) {

@@ -1,5 +1,6 @@
 #include "font/file_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,20 @@ int OwnedDescriptor::Release() {
   int released = fd;
   fd = -1;
   return released;
+}
+
+std::string DirectoryPrefix(std::string_view fileName) {
+  std::size_t slash = fileName.rfind('/');
+  return slash == std::string_view::npos ? std::string()
+                                         : std::string(fileName.substr(0, slash + 1));
+}
+
+void SyncDirectoryOf(std::string_view fileName) {
+  const std::string prefix = DirectoryPrefix(fileName);
+  int fd = ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace kestrova

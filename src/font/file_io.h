@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace kestrova {
@@ -24,6 +25,13 @@ void ReadBlockAt(int fd, std::span<std::uint8_t> bytes, off_t offset);
 
 // Closes a descriptor that was written to; a failing close can mean lost data.
 void CloseOrFail(int fd);
+
+// "dir/" of "dir/x.fon", "" of "x.fon": the start of a name beside the file in its directory.
+std::string DirectoryPrefix(std::string_view fileName);
+
+// Makes a new or changed name in the file's directory reach the disk. A directory that cannot
+// be synced changes nothing for the caller, whose file is complete either way.
+void SyncDirectoryOf(std::string_view fileName);
 
 // A descriptor owned by one scope. When the program ends early on the way it is closed without
 // a check; the normal path hands it to CloseOrFail through Release.

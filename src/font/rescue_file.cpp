@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdio>
 
+#include "font/file_io.h"
+
 namespace kestrova {
 
 namespace {
@@ -45,25 +47,9 @@ bool FillAndClose(int fd, std::span<const std::uint8_t> glyphs) {
   return filled && closed;
 }
 
-// "dir/" of "dir/x.fon", "" of "x.fon".
-std::string DirectoryPrefix(std::string_view fileName) {
-  std::size_t slash = fileName.rfind('/');
-  return slash == std::string_view::npos ? std::string()
-                                         : std::string(fileName.substr(0, slash + 1));
-}
-
 std::string DirectoryOf(std::string_view fileName) {
   std::string prefix = DirectoryPrefix(fileName);
   return prefix.empty() ? "." : prefix;
-}
-
-// The new name itself reaches the disk too; a directory that cannot be synced changes nothing
-// for the rescue, which is complete either way.
-void SyncDirectoryOf(const std::string& fileName) {
-  int fd = ::open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::size_t LongestNameIn(const std::string& directory) {
