@@ -376,20 +376,6 @@ TEST_F(ConvertFirmwareTest, WhatGfxCannotHoldIsRefused) {
   EXPECT_EQ(FontFiles(), std::vector<std::string>{"x.fon"});
 }
 
-// A glyph table of `width` x `height` whose bytes run through every value, the bits past the
-// width cleared.
-std::string EveryByteTable(int width, int height) {
-  const std::size_t rowBytes = static_cast<std::size_t>((width + 7) / 8);
-  std::string table(256 * rowBytes * static_cast<std::size_t>(height), '\0');
-  const auto kept =
-      static_cast<unsigned char>(0xFF << (rowBytes * 8 - static_cast<std::size_t>(width)));
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    unsigned byte = (i * 7 + i / 256) & 0xFF;
-    table[i] = static_cast<char>((i + 1) % rowBytes == 0 ? byte & kept : byte);
-  }
-  return table;
-}
-
 // Each row's bytes read as one big-endian number and moved down to its low `width` bits, each
 // byte then mirrored when `mirrored`.
 std::string RightAligned(const std::string& table, int width, bool mirrored) {
@@ -439,7 +425,7 @@ TEST_F(ConvertFirmwareTest, RightAlignedRowsAndProgmemPrintBack) {
     std::string options;
     for (const std::string& option : c.options) options += " " + option;
     SCOPED_TRACE(w + "x" + h + options);
-    const std::string table = EveryByteTable(c.width, c.height);
+    const std::string table = TableOfShape(c.width, c.height);
     WriteWholeFile("x.fon", table);
     std::vector<std::string> arguments = {"x.fon", "table.h", "--width", w, "--height", h};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());

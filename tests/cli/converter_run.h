@@ -66,6 +66,20 @@ inline std::string Hex(const std::string& bytes) {
   return hex;
 }
 
+// A glyph table of 256 glyphs of `width` x `height` in which the bytes run through every value,
+// the bits past the width cleared.
+inline std::string TableOfShape(int width, int height) {
+  const std::size_t rowBytes = static_cast<std::size_t>((width + 7) / 8);
+  std::string table(256 * rowBytes * static_cast<std::size_t>(height), '\0');
+  const auto kept =
+      static_cast<unsigned char>(0xFF << (rowBytes * 8 - static_cast<std::size_t>(width)));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    unsigned byte = (i * 7 + i / 256) & 0xFF;
+    table[i] = static_cast<char>((i + 1) % rowBytes == 0 ? byte & kept : byte);
+  }
+  return table;
+}
+
 class FontsDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
