@@ -13,6 +13,7 @@
 #include "console/program_exit.h"
 #include "font/file_error.h"
 #include "font/file_identity.h"
+#include "font/file_io.h"
 #include "format/bitmap_font.h"
 #include "format/code_pages.h"
 #include "format/gzip_stream.h"
@@ -30,14 +31,6 @@ constexpr std::array<std::string_view, 4> kConsoleFontEndings = {".psf", ".psfu"
 [[noreturn]] void Refuse(Console& console, const std::string& fileName, const std::string& why) {
   WriteLine(console, "ERROR: " + fileName + ": " + why);
   EndProgram(kRefusedExitCode);
-}
-
-int OpenExisting(const std::string& fileName) {
-  int fd;
-  do {
-    fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 // At most `limit` + 1 bytes, so that a file past the limit is told from one at it without
@@ -161,7 +154,7 @@ ConsoleFontOpening OpenConsoleFont(FontStore& font, Console& console, std::strin
   if (ConsoleFontEnding(argument1).empty()) return ConsoleFontOpening::NotConsoleFont;
   IgnoreFileSizeSignal();
   font.fileName = std::string(argument1);
-  int fd = OpenExisting(font.fileName);
+  int fd = OpenForReadAndWrite(font.fileName);
   if (fd >= 0) return TakeExisting(font, console, fd, request);
   const int code = FileErrorOfPath(errno, font.fileName);
   if (code != kFileNotFound) ReportOpenError(console, code, font.fileName);
@@ -171,7 +164,7 @@ ConsoleFontOpening OpenConsoleFont(FontStore& font, Console& console, std::strin
   // Only where no file is: one that another program made meanwhile is opened as it is.
   fd = ::open(font.fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
-    fd = OpenExisting(font.fileName);
+    fd = OpenForReadAndWrite(font.fileName);
     if (fd >= 0) return TakeExisting(font, console, fd, request);
   }
   if (fd < 0) FailInOut(FileErrorOfPath(errno, font.fileName));

@@ -52,10 +52,6 @@ bool OfferToSave(Console& console, FontStore& font, const EditorState& editor) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The first save of a font just created; when it fails, a font file it could not fill is
 // removed before the report.
 void SaveCreatedFont(Console& console, FontStore& font) {

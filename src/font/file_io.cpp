@@ -71,6 +71,14 @@ int OwnedDescriptor::Release() {
   return released;
 }
 
+int OpenForReadAndWrite(const std::string& fileName) {
+  int fd;
+  do {
+    fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 std::string DirectoryPrefix(std::string_view fileName) {
   std::size_t slash = fileName.rfind('/');
   return slash == std::string_view::npos ? std::string()

@@ -26,6 +26,10 @@ void ReadBlockAt(int fd, std::span<std::uint8_t> bytes, off_t offset);
 // Closes a descriptor that was written to; a failing close can mean lost data.
 void CloseOrFail(int fd);
 
+// Opens an existing file for reading and writing, as the font file always is; -1 with errno
+// set when it cannot be.
+int OpenForReadAndWrite(const std::string& fileName);
+
 // "dir/" of "dir/x.fon", "" of "x.fon": the start of a name beside the file in its directory.
 std::string DirectoryPrefix(std::string_view fileName);
 

@@ -41,18 +41,7 @@ std::span<const std::uint8_t> GlyphRow(const FontStore& font, std::uint8_t code,
   return CurrentGlyph(font, code).subspan(static_cast<std::size_t>(row - 1) * rowBytes, rowBytes);
 }
 
-std::uint8_t LastByteMask(int width) {
-  const int unused = RowBytes(width) * kPixelsPerByte - width;
-  return static_cast<std::uint8_t>(0xFFu << unused);
-}
-
-void ClearPadBits(FontStore& font) {
-  const std::uint8_t mask = LastByteMask(font.width);
-  if (mask == 0xFF) return;
-  const auto rowBytes = static_cast<std::size_t>(RowBytes(font.width));
-  auto table = CurrentTable(font);
-  for (std::size_t last = rowBytes - 1; last < table.size(); last += rowBytes) table[last] &= mask;
-}
+void ClearPadBits(FontStore& font) { ClearPadBits(CurrentTable(font), font.width); }
 
 void ZeroFill(FontStore& font) { font.glyphs.fill(0); }
 

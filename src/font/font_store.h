@@ -82,9 +82,6 @@ std::span<const std::uint8_t> CurrentGlyph(const FontStore& font, std::uint8_t c
 std::span<std::uint8_t> GlyphRow(FontStore& font, std::uint8_t code, int row);
 std::span<const std::uint8_t> GlyphRow(const FontStore& font, std::uint8_t code, int row);
 
-// The mask, in the last byte of a row, of the bits that hold pixels.
-std::uint8_t LastByteMask(int width);
-
 // Clears the bits past the last column of every row, which a file may hold but no glyph uses.
 void ClearPadBits(FontStore& font);
 

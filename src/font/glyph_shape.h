@@ -49,6 +49,20 @@ constexpr void StoreRowBits(std::span<std::uint8_t> row, int width, std::uint32_
     row[i] = static_cast<std::uint8_t>(bits);
 }
 
+// The mask, in the last byte of a row, of the bits that hold pixels.
+constexpr std::uint8_t LastByteMask(int width) {
+  return static_cast<std::uint8_t>(0xFFu << (RowBytes(width) * kPixelsPerByte - width));
+}
+
+// Clears the bits past the last column of every row of `rows` (whole rows of `width` pixels),
+// which a file may hold but no glyph uses.
+constexpr void ClearPadBits(std::span<std::uint8_t> rows, int width) {
+  const std::uint8_t mask = LastByteMask(width);
+  if (mask == 0xFF) return;
+  const auto rowBytes = static_cast<std::size_t>(RowBytes(width));
+  for (std::size_t last = rowBytes - 1; last < rows.size(); last += rowBytes) rows[last] &= mask;
+}
+
 // The mask of the `width` pixels of RowBits.
 constexpr std::uint32_t RowMask(int width) {
   return width >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << width) - 1;

@@ -18,14 +18,6 @@ namespace {
 constexpr int kFailureExitCode = 1;
 constexpr std::uint8_t kEscape = 27;
 
-int OpenForReadAndWrite(const std::string& fileName) {
-  int fd;
-  do {
-    fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 [[noreturn]] void EndWithLine(Console& console, std::string_view line, int exitCode) {
   WriteLine(console, line);
   EndProgram(exitCode);

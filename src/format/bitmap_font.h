@@ -41,16 +41,6 @@ constexpr std::uint8_t ColumnBit(long column) {
   return static_cast<std::uint8_t>(0x80u >> (column % 8));
 }
 
-// Clears the bits past the last column in each row's last byte, which files may leave set and
-// which every later step relies on being 0.
-inline void ClearPaddingBits(std::vector<std::uint8_t>& glyph, int width) {
-  const std::size_t rowBytes = static_cast<std::size_t>(RowBytes(width));
-  const int unused = RowBytes(width) * 8 - width;
-  if (unused == 0 || rowBytes == 0) return;
-  const auto kept = static_cast<std::uint8_t>(0xFF << unused);
-  for (std::size_t end = rowBytes; end <= glyph.size(); end += rowBytes) glyph[end - 1] &= kept;
-}
-
 // What a reader made of its input: the font, or one line saying what is wrong and where (a
 // line number in text, a byte offset in binary data), and notices of what was left out.
 struct ReadResult {

@@ -85,7 +85,7 @@ BitmapFont EditorFontFromTable(std::span<const std::uint8_t> table, int width, i
     auto glyph = table.subspan(code * glyphBytes, glyphBytes);
     std::vector<std::uint8_t>& rows = font.glyphs[code];
     rows.assign(glyph.begin(), glyph.end());
-    ClearPaddingBits(rows, width);
+    ClearPadBits(rows, width);
   }
   return font;
 }

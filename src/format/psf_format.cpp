@@ -292,7 +292,7 @@ ReadResult ParsePlainPsf(std::string_view bytes, std::size_t size, const std::st
     const std::uint8_t* glyph = data + layout.firstGlyph + code * layout.glyphBytes;
     std::vector<std::uint8_t>& stored = result.font.glyphs[static_cast<std::uint32_t>(code)];
     stored.assign(glyph, glyph + layout.glyphBytes);
-    ClearPaddingBits(stored, layout.width);
+    ClearPadBits(stored, layout.width);
   }
   if (layout.glyphCount > kept)
     result.notices.push_back(CodesLeftOutNotice(layout.glyphCount - kept));
